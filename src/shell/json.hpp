@@ -1,0 +1,7 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace tamvo::shell {
+using Json = nlohmann::json;
+}
