@@ -35,6 +35,11 @@ class Reply {
  public:
   explicit Reply(std::shared_ptr<detail::ReplyState> state);
 
+  // A reply whose answer goes to `settle`: called exactly once, on whichever thread settles
+  // (or destroys the last copy), with resolved = true and the value, or resolved = false and
+  // the rejection as a JSON string. The transport makes its replies this way; tests may too.
+  static Reply with_callback(std::function<void(bool resolved, Json value)> settle);
+
   void resolve(Json value) const;
   // Rejects the promise with the text as a JSON string.
   void reject(std::string text) const;
