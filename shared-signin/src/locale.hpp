@@ -9,6 +9,10 @@ namespace tamvo::signin {
 // valid UTF-8 are never white space and stop the trimming.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
 // True when the tag names Persian: trimmed, cut before the first - . @ or _, ASCII letters
 // lower-cased, then one of fa, fas, per, pes, prs.
 bool is_persian_locale(std::string_view tag);
