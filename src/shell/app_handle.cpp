@@ -1,0 +1,78 @@
+#include "shell/app_handle.hpp"
+
+#include "shell/detail/app_core.hpp"
+#include "shell/detail/window_builder.hpp"
+
+namespace tamvo::shell {
+
+AppHandle::AppHandle(std::shared_ptr<detail::AppCore> core) : core_(std::move(core)) {}
+
+std::optional<WindowHandle> AppHandle::window(std::string_view label) const {
+  std::string key(label);
+  if (!core_->has_label(key)) return std::nullopt;
+  return WindowHandle(std::move(key), core_);
+}
+
+std::vector<WindowHandle> AppHandle::windows() const {
+  std::vector<WindowHandle> out;
+  std::lock_guard lock(core_->labels_mutex);
+  for (const auto& label : core_->labels) out.emplace_back(label, core_);
+  return out;
+}
+
+Result<WindowHandle> AppHandle::build_window(WindowOptions options) const {
+  if (core_->on_main_thread()) return detail::build_window(core_, std::move(options));
+  std::optional<Result<WindowHandle>> built;
+  auto core = core_;
+  auto status = core_->call_on_main([&built, core, options = std::move(options)]() -> Status {
+    built.emplace(detail::build_window(core, options));
+    return {};
+  });
+  if (!status) return fail(status.error());
+  return std::move(*built);
+}
+
+namespace {
+
+void post_emit(const std::shared_ptr<detail::AppCore>& core, std::optional<std::string> label,
+               std::string_view event, Json payload) {
+  struct Emit {
+    std::shared_ptr<detail::AppCore> core;
+    std::optional<std::string> label;
+    std::string event;
+    Json payload;
+  };
+  auto deliver = [](Emit& e) {
+    if (e.core->transport) e.core->transport->emit(e.label, e.event, e.payload);
+  };
+  Emit e{core, std::move(label), std::string(event), std::move(payload)};
+  if (core->on_main_thread()) return deliver(e);
+  // Events need no answer: post and go on.
+  g_main_context_invoke_full(
+      core->main_context, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* emit = static_cast<Emit*>(data);
+        if (emit->core->transport)
+          emit->core->transport->emit(emit->label, emit->event, emit->payload);
+        return G_SOURCE_REMOVE;
+      },
+      new Emit(std::move(e)), [](gpointer data) { delete static_cast<Emit*>(data); });
+}
+
+}  // namespace
+
+void AppHandle::emit(std::string_view event, Json payload) const {
+  post_emit(core_, std::nullopt, event, std::move(payload));
+}
+
+void AppHandle::emit_to(std::string_view label, std::string_view event, Json payload) const {
+  post_emit(core_, std::string(label), event, std::move(payload));
+}
+
+void AppHandle::exit(int status) const { core_->request_exit(status); }
+
+StateRegistry& AppHandle::state() const { return core_->state; }
+
+Runtime& AppHandle::runtime() const { return core_->runtime; }
+
+}  // namespace tamvo::shell
