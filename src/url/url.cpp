@@ -1,0 +1,601 @@
+#include "url/url.hpp"
+
+#include <cstring>
+
+#include "url/host.hpp"
+#include "url/percent_encode.hpp"
+#include "url/utf8.hpp"
+
+namespace tamvo::url {
+namespace {
+
+constexpr int kEof = -1;
+
+bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+char lower(int c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c); }
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  if (s.size() == 2) return true;
+  const char c = s[2];
+  return c == '/' || c == '\\' || c == '?' || c == '#';
+}
+
+bool equals_ignore_case(std::string_view a, std::string_view lower_b) {
+  if (a.size() != lower_b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(static_cast<unsigned char>(a[i])) != lower_b[i]) return false;
+  }
+  return true;
+}
+
+bool is_single_dot(std::string_view s) { return s == "." || equals_ignore_case(s, "%2e"); }
+
+bool is_double_dot(std::string_view s) {
+  switch (s.size()) {
+    case 2:
+      return s == "..";
+    case 4:
+      return equals_ignore_case(s, ".%2e") || equals_ignore_case(s, "%2e.");
+    case 6:
+      return equals_ignore_case(s, "%2e%2e");
+    default:
+      return false;
+  }
+}
+
+// Leading and trailing C0 controls and spaces go; so do tabs and newlines anywhere; and
+// ill-formed UTF-8 becomes U+FFFD. Returns a view of `input` when nothing had to change.
+std::string_view prepare_input(std::string_view input, std::string& storage) {
+  while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) {
+    input.remove_prefix(1);
+  }
+  while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
+    input.remove_suffix(1);
+  }
+  bool has_tab_or_newline = false;
+  bool has_non_ascii = false;
+  for (char c : input) {
+    has_tab_or_newline |= (c == '\t' || c == '\n' || c == '\r');
+    has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  }
+  if (has_tab_or_newline) {
+    storage.reserve(input.size());
+    for (char c : input) {
+      if (c != '\t' && c != '\n' && c != '\r') storage.push_back(c);
+    }
+    input = storage;
+  }
+  if (has_non_ascii && !is_valid_utf8(input)) {
+    storage = replace_invalid_utf8(input);
+    input = storage;
+  }
+  return input;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
+bool is_special_scheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+         scheme == "ftp" || scheme == "file";
+}
+
+class Parser {
+ public:
+  Parser(std::string_view input, const Url* base) : in_(input), base_(base) {}
+
+  std::optional<Url> run();
+
+ private:
+  enum class State {
+    SchemeStart,
+    Scheme,
+    NoScheme,
+    SpecialRelativeOrAuthority,
+    PathOrAuthority,
+    Relative,
+    RelativeSlash,
+    SpecialAuthoritySlashes,
+    SpecialAuthorityIgnoreSlashes,
+    Authority,
+    Host,
+    Port,
+    File,
+    FileSlash,
+    FileHost,
+    PathStart,
+    Path,
+    OpaquePath,
+    Query,
+    Fragment,
+  };
+
+  int at(std::ptrdiff_t i) const {
+    return i >= 0 && i < n_ ? static_cast<unsigned char>(in_[static_cast<std::size_t>(i)]) : kEof;
+  }
+  std::string_view from(std::ptrdiff_t i) const { return in_.substr(static_cast<std::size_t>(i)); }
+
+  void set_scheme(std::string scheme) {
+    url_.scheme_ = std::move(scheme);
+    url_.special_ = is_special_scheme(url_.scheme_);
+    is_file_ = url_.scheme_ == "file";
+  }
+  void copy_authority_from_base() {
+    url_.username_ = base_->username_;
+    url_.password_ = base_->password_;
+    url_.host_ = base_->host_;
+    url_.port_ = base_->port_;
+  }
+  void shorten_path() {
+    std::string& path = url_.path_;
+    if (is_file_ && path.size() == 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == ':') {
+      return;
+    }
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) path.resize(slash);
+  }
+  bool is_path_end(int c) const {
+    return c == kEof || c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\');
+  }
+
+  std::string_view in_;
+  std::ptrdiff_t n_ = 0;
+  const Url* base_;
+  Url url_;
+  bool is_file_ = false;
+};
+
+std::optional<Url> Parser::run() {
+  n_ = static_cast<std::ptrdiff_t>(in_.size());
+  State state = State::SchemeStart;
+  std::string buffer;
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
+  std::uint32_t port_value = 0;
+  bool port_digits = false;
+
+  for (std::ptrdiff_t p = 0;; ++p) {
+    const int c = at(p);
+    switch (state) {
+      case State::SchemeStart:
+        if (is_alpha(c)) {
+          buffer.push_back(lower(c));
+          state = State::Scheme;
+        } else {
+          state = State::NoScheme;
+          --p;
+        }
+        break;
+
+      case State::Scheme:
+        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
+          buffer.push_back(lower(c));
+        } else if (c == ':') {
+          set_scheme(std::move(buffer));
+          buffer.clear();
+          if (is_file_) {
+            state = State::File;
+          } else if (url_.special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+            state = State::SpecialRelativeOrAuthority;
+          } else if (url_.special_) {
+            state = State::SpecialAuthoritySlashes;
+          } else if (at(p + 1) == '/') {
+            state = State::PathOrAuthority;
+            ++p;
+          } else {
+            url_.opaque_path_ = true;
+            state = State::OpaquePath;
+          }
+        } else {
+          buffer.clear();
+          state = State::NoScheme;
+          p = -1;
+        }
+        break;
+
+      case State::NoScheme:
+        if (base_ == nullptr || (base_->opaque_path_ && c != '#')) return std::nullopt;
+        if (base_->opaque_path_) {
+          set_scheme(base_->scheme_);
+          url_.path_ = base_->path_;
+          url_.opaque_path_ = true;
+          url_.query_ = base_->query_;
+          url_.fragment_.emplace();
+          state = State::Fragment;
+        } else {
+          state = base_->scheme_ != "file" ? State::Relative : State::File;
+          --p;
+        }
+        break;
+
+      case State::SpecialRelativeOrAuthority:
+        if (c == '/' && at(p + 1) == '/') {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++p;
+        } else {
+          state = State::Relative;
+          --p;
+        }
+        break;
+
+      case State::PathOrAuthority:
+        if (c == '/') {
+          state = State::Authority;
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::Relative:
+        set_scheme(base_->scheme_);
+        if (c == '/' || (url_.special_ && c == '\\')) {
+          state = State::RelativeSlash;
+        } else {
+          copy_authority_from_base();
+          url_.path_ = base_->path_;
+          url_.query_ = base_->query_;
+          if (c == '?') {
+            url_.query_.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url_.fragment_.emplace();
+            state = State::Fragment;
+          } else if (c != kEof) {
+            url_.query_.reset();
+            shorten_path();
+            state = State::Path;
+            --p;
+          }
+        }
+        break;
+
+      case State::RelativeSlash:
+        if (url_.special_ && (c == '/' || c == '\\')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::Authority;
+        } else {
+          copy_authority_from_base();
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::SpecialAuthoritySlashes:
+        state = State::SpecialAuthorityIgnoreSlashes;
+        if (c == '/' && at(p + 1) == '/') {
+          ++p;
+        } else {
+          --p;
+        }
+        break;
+
+      case State::SpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          state = State::Authority;
+          --p;
+        }
+        break;
+
+      case State::Authority:
+        if (c == '@') {
+          if (at_sign_seen) buffer.insert(0, "%40");
+          at_sign_seen = true;
+          std::size_t start = 0;
+          if (!password_token_seen) {
+            const auto colon = buffer.find(':');
+            const std::size_t user_end = colon == std::string::npos ? buffer.size() : colon;
+            append_percent_encoded(url_.username_, std::string_view(buffer).substr(0, user_end),
+                                   EncodeSet::Userinfo);
+            start = user_end;
+            if (colon != std::string::npos) {
+              password_token_seen = true;
+              start = colon + 1;
+            }
+          }
+          if (password_token_seen) {
+            append_percent_encoded(url_.password_, std::string_view(buffer).substr(start),
+                                   EncodeSet::Userinfo);
+          }
+          buffer.clear();
+        } else if (is_path_end(c)) {
+          if (at_sign_seen && buffer.empty()) return std::nullopt;
+          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+          buffer.clear();
+          state = State::Host;
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::Host:
+        if (c == ':' && !inside_brackets) {
+          if (buffer.empty()) return std::nullopt;
+          url_.host_ = parse_host(buffer, url_.special_);
+          if (!url_.host_) return std::nullopt;
+          buffer.clear();
+          state = State::Port;
+        } else if (is_path_end(c)) {
+          --p;
+          if (url_.special_ && buffer.empty()) return std::nullopt;
+          url_.host_ = parse_host(buffer, url_.special_);
+          if (!url_.host_) return std::nullopt;
+          buffer.clear();
+          state = State::PathStart;
+        } else {
+          if (c == '[') inside_brackets = true;
+          if (c == ']') inside_brackets = false;
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::Port:
+        if (is_digit(c)) {
+          port_value = port_value * 10 + static_cast<std::uint32_t>(c - '0');
+          if (port_value > 65535) return std::nullopt;
+          port_digits = true;
+        } else if (is_path_end(c)) {
+          if (port_digits) {
+            const auto def = default_port(url_.scheme_);
+            if (def && *def == port_value) {
+              url_.port_.reset();
+            } else {
+              url_.port_ = static_cast<std::uint16_t>(port_value);
+            }
+          }
+          state = State::PathStart;
+          --p;
+        } else {
+          return std::nullopt;
+        }
+        break;
+
+      case State::File:
+        set_scheme("file");
+        url_.host_.emplace();
+        if (c == '/' || c == '\\') {
+          state = State::FileSlash;
+        } else if (base_ != nullptr && base_->scheme_ == "file") {
+          url_.host_ = base_->host_;
+          url_.path_ = base_->path_;
+          url_.query_ = base_->query_;
+          if (c == '?') {
+            url_.query_.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url_.fragment_.emplace();
+            state = State::Fragment;
+          } else {
+            if (c != kEof) {
+              url_.query_.reset();
+              if (!starts_with_windows_drive_letter(from(p))) {
+                shorten_path();
+              } else {
+                url_.path_.clear();
+              }
+              state = State::Path;
+              --p;
+            }
+          }
+        } else {
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::FileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::FileHost;
+        } else {
+          if (base_ != nullptr && base_->scheme_ == "file") {
+            url_.host_ = base_->host_;
+            const std::string_view bp = base_->path_;
+            if (!starts_with_windows_drive_letter(from(p)) && bp.size() >= 3 && bp[0] == '/' &&
+                is_alpha(bp[1]) && bp[2] == ':' && (bp.size() == 3 || bp[3] == '/')) {
+              url_.path_.append(bp.substr(0, 3));
+            }
+          }
+          state = State::Path;
+          --p;
+        }
+        break;
+
+      case State::FileHost:
+        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+          --p;
+          if (is_windows_drive_letter(buffer)) {
+            state = State::Path;  // the buffer becomes the first path segment
+          } else if (buffer.empty()) {
+            url_.host_.emplace();
+            state = State::PathStart;
+          } else {
+            url_.host_ = parse_host(buffer, true);
+            if (!url_.host_) return std::nullopt;
+            if (*url_.host_ == "localhost") url_.host_->clear();
+            buffer.clear();
+            state = State::PathStart;
+          }
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        break;
+
+      case State::PathStart:
+        if (url_.special_) {
+          state = State::Path;
+          if (c != '/' && c != '\\') --p;
+        } else if (c == '?') {
+          url_.query_.emplace();
+          state = State::Query;
+        } else if (c == '#') {
+          url_.fragment_.emplace();
+          state = State::Fragment;
+        } else if (c != kEof) {
+          state = State::Path;
+          if (c != '/') --p;
+        }
+        break;
+
+      case State::Path:
+        if (is_path_end(c)) {
+          const bool slash = c == '/' || (url_.special_ && c == '\\');
+          if (is_double_dot(buffer)) {
+            shorten_path();
+            if (!slash) url_.path_.push_back('/');
+          } else if (is_single_dot(buffer)) {
+            if (!slash) url_.path_.push_back('/');
+          } else {
+            if (is_file_ && url_.path_.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+            url_.path_.push_back('/');
+            url_.path_.append(buffer);
+          }
+          buffer.clear();
+          if (c == '?') {
+            url_.query_.emplace();
+            state = State::Query;
+          } else if (c == '#') {
+            url_.fragment_.emplace();
+            state = State::Fragment;
+          }
+        } else {
+          // The whole run up to the next delimiter at once.
+          const std::ptrdiff_t start = p;
+          while (!is_path_end(at(p + 1))) ++p;
+          append_percent_encoded(
+              buffer,
+              in_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start + 1)),
+              EncodeSet::Path);
+        }
+        break;
+
+      case State::OpaquePath:
+        if (c == '?') {
+          url_.query_.emplace();
+          state = State::Query;
+        } else if (c == '#') {
+          url_.fragment_.emplace();
+          state = State::Fragment;
+        } else if (c == ' ') {
+          const int next = at(p + 1);
+          url_.path_.append(next == '?' || next == '#' ? "%20" : " ");
+        } else if (c != kEof) {
+          const std::ptrdiff_t start = p;
+          while (at(p + 1) != kEof && at(p + 1) != '?' && at(p + 1) != '#' && at(p + 1) != ' ') {
+            ++p;
+          }
+          append_percent_encoded(
+              url_.path_,
+              in_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start + 1)),
+              EncodeSet::C0Control);
+        }
+        break;
+
+      case State::Query: {
+        if (c == kEof) break;
+        const std::string_view rest = from(p);
+        const auto hash = rest.find('#');
+        append_percent_encoded(*url_.query_, rest.substr(0, hash),
+                               url_.special_ ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        if (hash == std::string_view::npos) {
+          p = n_ - 1;  // the next round sees the end
+        } else {
+          url_.fragment_.emplace();
+          state = State::Fragment;
+          p += static_cast<std::ptrdiff_t>(hash);
+        }
+        break;
+      }
+
+      case State::Fragment:
+        if (c != kEof) {
+          append_percent_encoded(*url_.fragment_, from(p), EncodeSet::Fragment);
+          p = n_ - 1;
+        }
+        break;
+    }
+    if (p >= n_) break;
+  }
+  return std::move(url_);
+}
+
+std::optional<Url> parse(std::string_view input, const Url* base) {
+  std::string storage;
+  return Parser(prepare_input(input, storage), base).run();
+}
+
+std::string Url::href() const {
+  std::string out;
+  out.reserve(scheme_.size() + username_.size() + password_.size() + path_.size() + 16 +
+              (host_ ? host_->size() : 0) + (query_ ? query_->size() : 0) +
+              (fragment_ ? fragment_->size() : 0));
+  out.append(scheme_);
+  out.push_back(':');
+  if (host_) {
+    out.append("//");
+    if (!username_.empty() || !password_.empty()) {
+      out.append(username_);
+      if (!password_.empty()) {
+        out.push_back(':');
+        out.append(password_);
+      }
+      out.push_back('@');
+    }
+    out.append(*host_);
+    if (port_) {
+      out.push_back(':');
+      out.append(std::to_string(*port_));
+    }
+  } else if (!opaque_path_ && path_.size() > 1 && path_[0] == '/' && path_[1] == '/') {
+    // Without "/." the path's empty first segment would read back as an authority.
+    out.append("/.");
+  }
+  out.append(path_);
+  if (query_) {
+    out.push_back('?');
+    out.append(*query_);
+  }
+  if (fragment_) {
+    out.push_back('#');
+    out.append(*fragment_);
+  }
+  return out;
+}
+
+std::string Url::host_serialized() const {
+  if (!host_) return {};
+  std::string out = *host_;
+  if (port_) {
+    out.push_back(':');
+    out.append(std::to_string(*port_));
+  }
+  return out;
+}
+
+std::string Url::origin() const {
+  if (scheme_ == "blob") {
+    const auto inner = parse(path_);
+    if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
+    return "null";
+  }
+  if (!special_ || scheme_ == "file") return "null";
+  std::string out = scheme_;
+  out.append("://");
+  out.append(host_serialized());
+  return out;
+}
+
+}  // namespace tamvo::url
