@@ -17,9 +17,8 @@ class StateRegistry {
     std::lock_guard lock(mutex_);
     auto [it, inserted] = values_.try_emplace(std::type_index(typeid(T)), nullptr);
     if (!inserted) return false;
-    it->second = std::shared_ptr<void>(new T(std::move(value)), [](void* p) {
-      delete static_cast<T*>(p);
-    });
+    it->second =
+        std::shared_ptr<void>(new T(std::move(value)), [](void* p) { delete static_cast<T*>(p); });
     return true;
   }
 

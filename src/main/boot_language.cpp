@@ -1,0 +1,25 @@
+#include "main/boot_language.hpp"
+
+#include <glib.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+
+namespace tamvo::app {
+
+std::string boot_language() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value) continue;
+    std::string text(value);
+    if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) continue;
+    text = text.substr(0, text.find_first_of("_.-@"));
+    std::string lower;
+    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+    if (lower.size() == 2) return lower;
+  }
+  return "";
+}
+
+}  // namespace tamvo::app
