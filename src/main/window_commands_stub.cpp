@@ -1,4 +1,4 @@
-// Stand-in until the window commands land.
+// Stand-in until the window commands land (open_app_window is in window_app_instance.cpp).
 #include "main/window_commands.hpp"
 
 namespace tamvo::app {
@@ -12,6 +12,5 @@ Status open_window(const shell::AppHandle&, const std::string&, std::optional<do
                    const std::optional<std::string>&) {
   return fail("tamvo_open_window: not yet built");
 }
-Status open_app_window(const std::string&) { return fail("tamvo_open_app_window: not yet built"); }
 
 }  // namespace tamvo::app
