@@ -6,15 +6,21 @@
 #include <string>
 
 #include "main/download_slot.hpp"
+#include "main/update_progress.hpp"
 #include "shared-signin/src/base/result.hpp"
 #include "shell/app_handle.hpp"
 
 namespace tamvo::app {
 
+// Sends "tamvo://update-progress" to every listener; the caller drops a failure.
+Status emit_update_progress(const shell::AppHandle& app, const UpdateProgress& progress);
+
 Result<std::string> update_begin(UpdateSlot& slot, const std::string& filename,
                                  std::optional<std::uint64_t> total);
 Result<std::uint64_t> update_chunk(const shell::AppHandle& app, UpdateSlot& slot,
                                    const std::string& data);
+// Verifies the download against the built-in installer key, starts it, and ends the
+// application 0.9 seconds later (the reply reaches the page first).
 Result<std::string> update_install(const shell::AppHandle& app, UpdateSlot& slot,
                                    const std::optional<std::string>& signature);
 

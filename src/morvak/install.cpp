@@ -1,0 +1,136 @@
+#include "morvak/install.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "main/child_process.hpp"
+#include "main/installer_files.hpp"
+#include "main/installer_name.hpp"
+#include "main/installer_signature.hpp"
+#include "shared-signin/src/base/io_error.hpp"
+
+namespace tamvo::morvak {
+
+namespace {
+
+using app::UniqueFd;
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+// Copies the whole of `from` (read from its start) into `to`.
+Status copy_contents(int from, int to) {
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(from, &offset, to, nullptr, kCopyBlock, 0);
+    if (n > 0) continue;
+    if (n == 0) return {};
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
+    return fail(last_os_error_text());
+  }
+  // Plain reads and writes where the kernel cannot copy between these two files.
+  auto block = std::make_unique_for_overwrite<char[]>(kCopyBlock);
+  for (;;) {
+    const ssize_t n = pread(from, block.get(), kCopyBlock, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_os_error_text());
+    }
+    if (n == 0) return {};
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, block.get() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return fail(last_os_error_text());
+      }
+      done += w;
+    }
+    offset += n;
+  }
+}
+
+Result<shell::Json> install_appimage(const std::string& path, int source) {
+  const char* home = std::getenv("HOME");
+  if (!home || !app::is_valid_utf8(home)) return fail("no home");
+  const std::string apps = app::join_path(home, "Applications");
+  if (auto made = app::make_directories(apps, 0777); !made) return fail(made.error());
+  const std::string_view name = app::last_component(path);
+  if (name.empty() || name == "." || name == "..") return fail("bad name");
+  const std::string destination = app::join_path(apps, name);
+
+  struct stat st {};
+  if (fstat(source, &st) != 0) return fail(last_os_error_text());
+  if (!S_ISREG(st.st_mode)) {
+    return fail("the source path is neither a regular file nor a symlink to a regular file");
+  }
+  const mode_t permissions = st.st_mode & 07777;
+  UniqueFd copy(open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+  if (!copy) return fail(last_os_error_text());
+  if (fchmod(copy.get(), permissions) != 0) return fail(last_os_error_text());
+  if (auto copied = copy_contents(source, copy.get()); !copied) return fail(copied.error());
+  (void)unlink(path.c_str());
+
+  if (fstat(copy.get(), &st) != 0) return fail(last_os_error_text());
+  if (fchmod(copy.get(), 0755) != 0) return fail(last_os_error_text());
+  if (auto closed = copy.close(); !closed) return fail(closed.error());
+  shell::Json result = shell::Json::object();
+  result["exit"] = 0;
+  result["path"] = app::lossy_utf8(destination);
+  return result;
+}
+
+Result<shell::Json> install_debian_package(const std::string& path) {
+  auto status = app::run_and_wait({"pkexec", "apt-get", "install", "-y", path}, false);
+  if (!status) return fail(status.error());
+  (void)unlink(path.c_str());
+  shell::Json result = shell::Json::object();
+  result["exit"] = *status;
+  return result;
+}
+
+}  // namespace
+
+Result<shell::Json> run_catalogue_install(const std::string& path, const std::string& kind,
+                                          const std::optional<std::string>& signature,
+                                          std::string_view public_key_pem) {
+  // Verified and copied through one descriptor, so that what is installed is what was checked.
+  auto file = app::open_download_file(path, O_RDONLY);
+  if (!file) return fail(file.error());
+  if (auto verified = app::verify_installer(file->get(), signature, public_key_pem); !verified) {
+    (void)unlink(path.c_str());
+    return fail(verified.error());
+  }
+
+  const std::string lower = app::ascii_lower(path);
+  if (lower.ends_with(".appimage") || app::ascii_lower(kind) == "appimage") {
+    return install_appimage(path, file->get());
+  }
+  if (lower.ends_with(".deb")) {
+    // apt-get reads the package by its path, inside the private download directory.
+    (void)file->close();
+    return install_debian_package(path);
+  }
+  return fail("unknown package kind");
+}
+
+Result<shell::Json> install_taken_download(const app::DownloadSnapshot& download,
+                                           const std::string& kind,
+                                           const std::optional<std::string>& signature,
+                                           std::string_view public_key_pem) {
+  struct stat st {};
+  const bool complete = stat(download.path.c_str(), &st) == 0 && st.st_size > 0 &&
+                        static_cast<std::uint64_t>(st.st_size) == download.received &&
+                        (download.total == 0 || download.total == download.received);
+  if (!complete) {
+    (void)unlink(download.path.c_str());
+    return fail("incomplete download");
+  }
+  return run_catalogue_install(download.path, kind, signature, public_key_pem);
+}
+
+}  // namespace tamvo::morvak

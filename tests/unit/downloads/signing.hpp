@@ -1,0 +1,21 @@
+// Test signing of installers: the maker's side of the installer signature.
+#pragma once
+
+#include <string>
+
+namespace tamvo::test {
+
+// A fresh Ed25519 key pair in PEM form.
+struct KeyPair {
+  std::string private_pem;
+  std::string public_pem;
+};
+KeyPair generate_key_pair();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+
+// The base64 signature of the file at `path` under the given private key.
+std::string sign_file(const std::string& path, const std::string& private_pem);
+
+}  // namespace tamvo::test
