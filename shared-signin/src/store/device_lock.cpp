@@ -17,6 +17,11 @@ namespace {
 
 constexpr const char* kLockName = "device.lock";
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+         a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 std::chrono::system_clock::time_point modification_time(const struct stat& st) {
   const auto since =
       std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
@@ -30,7 +35,7 @@ std::chrono::system_clock::time_point modification_time(const struct stat& st) {
 bool break_stale_lock(const std::filesystem::path& path, const struct stat& judged) {
   struct stat now {};
   if (::lstat(path.c_str(), &now) != 0) return errno == ENOENT;
-  if (now.st_dev != judged.st_dev || now.st_ino != judged.st_ino) return false;
+  if (!same_file(now, judged)) return false;
   if (::unlink(path.c_str()) == 0) return true;
   // Gone already (another taker broke it): retry at once. Not removable (a read-only
   // directory): wait like for a held lock, so the acquisition ends by its time-out.
@@ -39,14 +44,19 @@ bool break_stale_lock(const std::filesystem::path& path, const struct stat& judg
 
 }  // namespace
 
-DeviceLock::DeviceLock(std::filesystem::path path, dev_t dev, ino_t ino)
-    : path_(std::move(path)), armed_(true), dev_(dev), ino_(ino) {}
+DeviceLock::DeviceLock(std::filesystem::path path, const struct stat& created)
+    : path_(std::move(path)),
+      armed_(true),
+      dev_(created.st_dev),
+      ino_(created.st_ino),
+      ctime_(created.st_ctim) {}
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : path_(std::move(other.path_)),
       armed_(std::exchange(other.armed_, false)),
       dev_(other.dev_),
-      ino_(other.ino_) {}
+      ino_(other.ino_),
+      ctime_(other.ctime_) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
   if (this != &other) {
@@ -55,6 +65,7 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
     armed_ = std::exchange(other.armed_, false);
     dev_ = other.dev_;
     ino_ = other.ino_;
+    ctime_ = other.ctime_;
   }
   return *this;
 }
@@ -67,7 +78,10 @@ void release_device_lock(DeviceLock& lock) {
   struct stat st {};
   if (::lstat(lock.path_.c_str(), &st) != 0) return;
   // A holder that overran the staleness limit may find another taker's file here.
-  if (st.st_dev != lock.dev_ || st.st_ino != lock.ino_) return;
+  if (st.st_dev != lock.dev_ || st.st_ino != lock.ino_ || st.st_ctim.tv_sec != lock.ctime_.tv_sec ||
+      st.st_ctim.tv_nsec != lock.ctime_.tv_nsec) {
+    return;
+  }
   (void)::unlink(lock.path_.c_str());
 }
 
@@ -86,6 +100,9 @@ Result<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& d
   for (;;) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      const std::string pid = std::to_string(::getpid()) + "\n";
+      (void)!::write(fd, pid.data(), pid.size());
+      // Taken after the write, which changes the file's change time.
       struct stat st {};
       if (::fstat(fd, &st) != 0) {
         const std::string text = last_os_error_text();
@@ -93,10 +110,8 @@ Result<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& d
         (void)::unlink(path.c_str());
         return fail_with(LockError{LockError::Kind::Failed, text});
       }
-      const std::string pid = std::to_string(::getpid()) + "\n";
-      (void)!::write(fd, pid.data(), pid.size());
       ::close(fd);
-      return DeviceLock(path, st.st_dev, st.st_ino);
+      return DeviceLock(path, st);
     }
     if (errno != EEXIST) return fail_with(LockError{LockError::Kind::Failed, last_os_error_text()});
 

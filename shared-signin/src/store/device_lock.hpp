@@ -3,6 +3,7 @@
 // A lock file more than 20 seconds old is abandoned and the next taker breaks it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -19,7 +20,7 @@ inline constexpr std::chrono::milliseconds kLockPollPeriod{40};
 // A held lock. Moving it hands over the ownership; dropping it releases the lock.
 class DeviceLock {
  public:
-  DeviceLock(std::filesystem::path path, dev_t dev, ino_t ino);
+  DeviceLock(std::filesystem::path path, const struct stat& created);
   DeviceLock(DeviceLock&& other) noexcept;
   DeviceLock& operator=(DeviceLock&& other) noexcept;
   DeviceLock(const DeviceLock&) = delete;
@@ -33,9 +34,11 @@ class DeviceLock {
   friend void release_device_lock(DeviceLock& lock);
   std::filesystem::path path_;
   bool armed_ = false;
-  // Identity of the file this holder created: only that file is ever removed.
+  // Identity of the file this holder created: only that file is ever removed. The change
+  // time tells the file apart from a later one that got the freed inode number again.
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  struct timespec ctime_ {};
 };
 
 struct LockError {
@@ -49,8 +52,8 @@ struct LockError {
 Result<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
                                                   std::chrono::nanoseconds timeout);
 
-// Removes the lock file if this holder still owns it (same device and inode) and disarms the
-// lock. A second call does nothing.
+// Removes the lock file if this holder still owns it (same device, inode and change time)
+// and disarms the lock. A second call does nothing.
 void release_device_lock(DeviceLock& lock);
 
 // A lock file is stale when it is strictly more than 20 seconds older than `now`; a

@@ -25,10 +25,14 @@ std::vector<char*> c_strings(const std::vector<std::string>& v) {
 }
 
 pid_t spawn(const std::string& path, const std::vector<std::string>& argv,
-            const std::vector<std::string>& env, int out_fd, int err_fd) {
+            const std::vector<std::string>& env, int out_fd, int err_fd, int in_fd = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (in_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
   posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
   auto args = c_strings(argv);
@@ -63,12 +67,19 @@ std::vector<std::string> environment_with(
 }
 
 ProcessOutput run_process(const std::string& path, const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, std::chrono::milliseconds timeout) {
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = spawn(path, argv, env, out[1], err[1]);
+                          const std::vector<std::string>& env, std::chrono::milliseconds timeout,
+                          const std::string& stdin_text) {
+  int out[2], err[2], in[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  const pid_t pid = spawn(path, argv, env, out[1], err[1], in[0]);
   close(out[1]);
   close(err[1]);
+  close(in[0]);
+  // The texts fed in are small enough for the pipe's buffer.
+  (void)!write(in[1], stdin_text.data(), stdin_text.size());
+  close(in[1]);
   ProcessOutput result;
   const auto end = std::chrono::steady_clock::now() + timeout;
   bool killed = false;

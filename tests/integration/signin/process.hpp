@@ -25,7 +25,8 @@ struct ProcessOutput {
 // Runs `path` with `argv` and `env`, waits for it (killing it after `timeout`).
 ProcessOutput run_process(const std::string& path, const std::vector<std::string>& argv,
                           const std::vector<std::string>& env,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                          const std::string& stdin_text = "");
 
 // A child that runs until the test stops it; its standard output is read line by line.
 class Child {
