@@ -116,11 +116,14 @@ ProcessOutput run_process(const std::string& path, const std::vector<std::string
 }
 
 Child::Child(const std::string& path, const std::vector<std::string>& argv,
-             const std::vector<std::string>& env) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  pid_ = spawn(path, argv, env, out[1], 2);
+             const std::vector<std::string>& env, const std::string& stdin_text) {
+  int out[2], in[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  pid_ = spawn(path, argv, env, out[1], 2, in[0]);
   close(out[1]);
+  close(in[0]);
+  (void)!write(in[1], stdin_text.data(), stdin_text.size());
+  close(in[1]);
   out_fd_ = out[0];
 }
 

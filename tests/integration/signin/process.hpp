@@ -32,7 +32,7 @@ ProcessOutput run_process(const std::string& path, const std::vector<std::string
 class Child {
  public:
   Child(const std::string& path, const std::vector<std::string>& argv,
-        const std::vector<std::string>& env);
+        const std::vector<std::string>& env, const std::string& stdin_text = "");
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
