@@ -58,11 +58,18 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
   while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) {
     input.remove_suffix(1);
   }
+  // Two cheap summaries first (this loop vectorises); the exact checks only when needed.
+  unsigned char all_bits = 0;
+  unsigned char low_control = 0;
+  for (char ch : input) {
+    const auto c = static_cast<unsigned char>(ch);
+    all_bits |= c;
+    low_control |= static_cast<unsigned char>(c <= '\r');
+  }
+  const bool has_non_ascii = (all_bits & 0x80) != 0;
   bool has_tab_or_newline = false;
-  bool has_non_ascii = false;
-  for (char c : input) {
-    has_tab_or_newline |= (c == '\t' || c == '\n' || c == '\r');
-    has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  if (low_control != 0) {
+    for (char c : input) has_tab_or_newline |= (c == '\t' || c == '\n' || c == '\r');
   }
   if (has_tab_or_newline) {
     storage.reserve(input.size());
@@ -101,7 +108,6 @@ class Parser {
  private:
   enum class State {
     SchemeStart,
-    Scheme,
     NoScheme,
     SpecialRelativeOrAuthority,
     PathOrAuthority,
@@ -160,51 +166,49 @@ class Parser {
 std::optional<Url> Parser::run() {
   n_ = static_cast<std::ptrdiff_t>(in_.size());
   State state = State::SchemeStart;
-  std::string buffer;
-  bool at_sign_seen = false;
-  bool inside_brackets = false;
-  bool password_token_seen = false;
+  std::string buffer;                 // only the file host state collects into it
+  std::ptrdiff_t segment_start = -1;  // where the open path segment's '/' is, if any
   std::uint32_t port_value = 0;
   bool port_digits = false;
 
   for (std::ptrdiff_t p = 0;; ++p) {
     const int c = at(p);
     switch (state) {
-      case State::SchemeStart:
-        if (is_alpha(c)) {
-          buffer.push_back(lower(c));
-          state = State::Scheme;
-        } else {
+      case State::SchemeStart: {
+        if (!is_alpha(c)) {
           state = State::NoScheme;
           --p;
+          break;
         }
-        break;
-
-      case State::Scheme:
-        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(lower(c));
-        } else if (c == ':') {
-          set_scheme(std::move(buffer));
-          buffer.clear();
-          if (is_file_) {
-            state = State::File;
-          } else if (url_.special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
-            state = State::SpecialRelativeOrAuthority;
-          } else if (url_.special_) {
-            state = State::SpecialAuthoritySlashes;
-          } else if (at(p + 1) == '/') {
-            state = State::PathOrAuthority;
-            ++p;
-          } else {
-            url_.opaque_path_ = true;
-            state = State::OpaquePath;
-          }
-        } else {
-          buffer.clear();
+        std::ptrdiff_t q = p + 1;
+        for (int d = at(q); is_alpha(d) || is_digit(d) || d == '+' || d == '-' || d == '.';
+             d = at(++q)) {
+        }
+        if (at(q) != ':') {
           state = State::NoScheme;
-          p = -1;
+          p = -1;  // start over without a scheme
+          break;
+        }
+        std::string scheme(
+            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(q - p)));
+        for (char& ch : scheme) ch = lower(static_cast<unsigned char>(ch));
+        set_scheme(std::move(scheme));
+        p = q;
+        if (is_file_) {
+          state = State::File;
+        } else if (url_.special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
+          state = State::SpecialRelativeOrAuthority;
+        } else if (url_.special_) {
+          state = State::SpecialAuthoritySlashes;
+        } else if (at(p + 1) == '/') {
+          state = State::PathOrAuthority;
+          ++p;
+        } else {
+          url_.opaque_path_ = true;
+          state = State::OpaquePath;
         }
         break;
+      }
 
       case State::NoScheme:
         if (base_ == nullptr || (base_->opaque_path_ && c != '#')) return std::nullopt;
@@ -291,57 +295,51 @@ std::optional<Url> Parser::run() {
         }
         break;
 
-      case State::Authority:
-        if (c == '@') {
-          if (at_sign_seen) buffer.insert(0, "%40");
-          at_sign_seen = true;
-          std::size_t start = 0;
-          if (!password_token_seen) {
-            const auto colon = buffer.find(':');
-            const std::size_t user_end = colon == std::string::npos ? buffer.size() : colon;
-            append_percent_encoded(url_.username_, std::string_view(buffer).substr(0, user_end),
-                                   EncodeSet::Userinfo);
-            start = user_end;
-            if (colon != std::string::npos) {
-              password_token_seen = true;
-              start = colon + 1;
-            }
+      case State::Authority: {
+        // Everything up to the last '@' of the authority is user information; earlier '@'
+        // signs and every ':' after the first end up encoded in it.
+        std::ptrdiff_t end = p;
+        while (!is_path_end(at(end))) ++end;
+        const std::string_view authority =
+            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(end - p));
+        const auto last_at = authority.rfind('@');
+        if (last_at != std::string_view::npos) {
+          const std::string_view userinfo = authority.substr(0, last_at);
+          const auto colon = userinfo.find(':');
+          append_percent_encoded(url_.username_, userinfo.substr(0, colon), EncodeSet::Userinfo);
+          if (colon != std::string_view::npos) {
+            append_percent_encoded(url_.password_, userinfo.substr(colon + 1), EncodeSet::Userinfo);
           }
-          if (password_token_seen) {
-            append_percent_encoded(url_.password_, std::string_view(buffer).substr(start),
-                                   EncodeSet::Userinfo);
-          }
-          buffer.clear();
-        } else if (is_path_end(c)) {
-          if (at_sign_seen && buffer.empty()) return std::nullopt;
-          p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
-          buffer.clear();
-          state = State::Host;
-        } else {
-          buffer.push_back(static_cast<char>(c));
+          if (last_at + 1 == authority.size()) return std::nullopt;
+          p += static_cast<std::ptrdiff_t>(last_at) + 1;
         }
+        state = State::Host;
+        --p;
         break;
+      }
 
-      case State::Host:
-        if (c == ':' && !inside_brackets) {
-          if (buffer.empty()) return std::nullopt;
-          url_.host_ = parse_host(buffer, url_.special_);
-          if (!url_.host_) return std::nullopt;
-          buffer.clear();
+      case State::Host: {
+        std::ptrdiff_t end = p;
+        bool inside_brackets = false;
+        for (int d = at(end); !(d == ':' && !inside_brackets) && !is_path_end(d); d = at(++end)) {
+          if (d == '[') inside_brackets = true;
+          if (d == ']') inside_brackets = false;
+        }
+        const std::string_view text =
+            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(end - p));
+        const bool port_follows = at(end) == ':';
+        if (text.empty() && (port_follows || url_.special_)) return std::nullopt;
+        url_.host_ = parse_host(text, url_.special_);
+        if (!url_.host_) return std::nullopt;
+        if (port_follows) {
           state = State::Port;
-        } else if (is_path_end(c)) {
-          --p;
-          if (url_.special_ && buffer.empty()) return std::nullopt;
-          url_.host_ = parse_host(buffer, url_.special_);
-          if (!url_.host_) return std::nullopt;
-          buffer.clear();
-          state = State::PathStart;
+          p = end;
         } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
+          state = State::PathStart;
+          p = end - 1;
         }
         break;
+      }
 
       case State::Port:
         if (is_digit(c)) {
@@ -418,7 +416,12 @@ std::optional<Url> Parser::run() {
         if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
           --p;
           if (is_windows_drive_letter(buffer)) {
-            state = State::Path;  // the buffer becomes the first path segment
+            // The drive letter becomes the first path segment, still open.
+            segment_start = static_cast<std::ptrdiff_t>(url_.path_.size());
+            url_.path_.push_back('/');
+            url_.path_.append(buffer);
+            buffer.clear();
+            state = State::Path;
           } else if (buffer.empty()) {
             url_.host_.emplace();
             state = State::PathStart;
@@ -451,19 +454,25 @@ std::optional<Url> Parser::run() {
         break;
 
       case State::Path:
+        if (segment_start < 0) {
+          segment_start = static_cast<std::ptrdiff_t>(url_.path_.size());
+          url_.path_.push_back('/');
+        }
         if (is_path_end(c)) {
           const bool slash = c == '/' || (url_.special_ && c == '\\');
-          if (is_double_dot(buffer)) {
+          const auto start = static_cast<std::size_t>(segment_start);
+          const std::string_view segment = std::string_view(url_.path_).substr(start + 1);
+          if (is_double_dot(segment)) {
+            url_.path_.resize(start);
             shorten_path();
             if (!slash) url_.path_.push_back('/');
-          } else if (is_single_dot(buffer)) {
+          } else if (is_single_dot(segment)) {
+            url_.path_.resize(start);
             if (!slash) url_.path_.push_back('/');
-          } else {
-            if (is_file_ && url_.path_.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
-            url_.path_.push_back('/');
-            url_.path_.append(buffer);
+          } else if (is_file_ && start == 0 && is_windows_drive_letter(segment)) {
+            url_.path_[2] = ':';
           }
-          buffer.clear();
+          segment_start = -1;
           if (c == '?') {
             url_.query_.emplace();
             state = State::Query;
@@ -476,7 +485,7 @@ std::optional<Url> Parser::run() {
           const std::ptrdiff_t start = p;
           while (!is_path_end(at(p + 1))) ++p;
           append_percent_encoded(
-              buffer,
+              url_.path_,
               in_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start + 1)),
               EncodeSet::Path);
         }
