@@ -315,10 +315,11 @@ std::vector<Case> generate(std::size_t count, std::uint64_t seed) {
 
 std::optional<std::string> find_node() {
   const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::stringstream dirs(std::string(path != nullptr ? path : "") + ":/usr/bin:/usr/local/bin");
   std::string dir;
   while (std::getline(dirs, dir, ':')) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "node";
+    if (dir.empty()) continue;
+    const fs::path candidate = fs::path(dir) / "node";
     if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
   }
   return std::nullopt;
@@ -423,9 +424,9 @@ TEST(url_differential, agrees_with_node_on_table_and_generated_inputs) {
                     << "\n  node: " << describe(all[i], theirs);
     }
   }
-  std::cout << "url differential: " << table.size() << " table inputs, " << generated.size()
-            << " generated inputs, " << failures << " parse failures, " << listed
-            << " listed Node deviations, " << mismatches << " mismatches\n";
+  std::cout << "url differential against " << *node << ": " << table.size() << " table inputs, "
+            << generated.size() << " generated inputs, " << failures << " parse failures, "
+            << listed << " listed Node deviations, " << mismatches << " mismatches\n";
   for (std::size_t r = 0; r < std::size(kDeviationRules); ++r) {
     std::cout << "  Node deviation \"" << kDeviationRules[r].name << "\": " << by_rule[r]
               << " inputs\n";

@@ -111,6 +111,36 @@ TEST(url_parse, survives_huge_and_repetitive_inputs) {
   EXPECT_EQ(parse("http://" + std::string(70000, 'a') + ".example/")->hostname().size(), 70008u);
 }
 
+TEST(url_parse, reparsing_a_serialised_address_gives_it_back) {
+  // Random bytes around URL-shaped prefixes, ill-formed UTF-8 included: nothing crashes, and
+  // every address that parses serialises to text that parses to the same address.
+  const char* prefixes[] = {"http://",  "https://u:p@", "file:", "file:///", "sc:",         "sc://",
+                            "http://[", "blob:",        "",      "ws://h/",  "https://h:1/"};
+  const std::string bytes = "/\\:@.%?#[]0x19aZ \t\x01\x7f\x80\xc3\xa9\xff|^`{}'\"<>~-_";
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+  auto next = [&x](std::size_t n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<std::size_t>(x % n);
+  };
+  int parsed = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string input = prefixes[next(std::size(prefixes))];
+    const std::size_t len = next(24);
+    for (std::size_t k = 0; k < len; ++k) input.push_back(bytes[next(bytes.size())]);
+    const auto url = parse(input);
+    if (!url) continue;
+    ++parsed;
+    const std::string href = url->href();
+    const auto again = parse(href);
+    ASSERT_TRUE(again) << href;
+    EXPECT_EQ(again->href(), href) << "from " << input;
+    EXPECT_EQ(*again, *url) << href;
+  }
+  EXPECT_GT(parsed, 5000);
+}
+
 TEST(url_percent_encode, each_set_encodes_exactly_its_bytes) {
   const std::string input = "a! \"#$%&'()*+,/:;<=>?@[\\]^`{|}~\x7f\xC3\xA9";
   const struct {
