@@ -73,7 +73,7 @@ bool record_present() {
   return record.ok() && record->has_value();
 }
 
-class SignInCli : public ::testing::TestWithParam<Target> {
+class SigninCli : public ::testing::TestWithParam<Target> {
  protected:
   void SetUp() override {
     if (std::getenv("TAMVO_SESSION_DIR") == nullptr) {
@@ -97,7 +97,7 @@ class SignInCli : public ::testing::TestWithParam<Target> {
   Sandbox sandbox_;
 };
 
-TEST_P(SignInCli, StateModeWinsInEitherOrder) {
+TEST_P(SigninCli, StateModeWinsInEitherOrder) {
   const ModeRun out_first = run(sandbox_, GetParam(), {"--tamvo-signin-state"});
   EXPECT_EQ(out_first.out, "shared sign-in: signed out\n");
   EXPECT_EQ(out_first.status, 0);
@@ -115,7 +115,7 @@ TEST_P(SignInCli, StateModeWinsInEitherOrder) {
   EXPECT_FALSE(fs::exists(sandbox_.signin / "signed-out-at"));
 }
 
-TEST_P(SignInCli, SignOutUnderTheProgramNameWithNoRecord) {
+TEST_P(SigninCli, SignOutUnderTheProgramNameWithNoRecord) {
   const ModeRun r = run(sandbox_, GetParam(), {}, {}, "--tamvo-signout");
   EXPECT_EQ(r.out, "shared sign-in: signed out (no record)\n");
   EXPECT_EQ(r.status, 0);
@@ -123,7 +123,7 @@ TEST_P(SignInCli, SignOutUnderTheProgramNameWithNoRecord) {
   EXPECT_FALSE(fs::exists(sandbox_.signin / "device.lock"));
 }
 
-TEST_P(SignInCli, SignOutRevokesAtTheHostAndRemovesTheRecord) {
+TEST_P(SigninCli, SignOutRevokesAtTheHostAndRemovesTheRecord) {
   StandIn::reset();
   store_record();
   const ModeRun r = run(sandbox_, GetParam(), {"--tamvo-signout"});
@@ -142,7 +142,7 @@ TEST_P(SignInCli, SignOutRevokesAtTheHostAndRemovesTheRecord) {
   EXPECT_EQ(logouts, 1);
 }
 
-TEST_P(SignInCli, SignOutWhileAnotherProcessHoldsTheLockIsBusy) {
+TEST_P(SigninCli, SignOutWhileAnotherProcessHoldsTheLockIsBusy) {
   store_record();
   fs::create_directories(sandbox_.signin);
   std::ofstream(sandbox_.signin / "device.lock") << "1\n";
@@ -156,7 +156,7 @@ TEST_P(SignInCli, SignOutWhileAnotherProcessHoldsTheLockIsBusy) {
   EXPECT_TRUE(fs::exists(sandbox_.signin / "device.lock")) << "another holder's lock was removed";
 }
 
-TEST_P(SignInCli, SwitchOffChangesNeitherMode) {
+TEST_P(SigninCli, SwitchOffChangesNeitherMode) {
   store_record();
   const std::map<std::string, std::optional<std::string>> off = {{"TAMVO_SHARED_SIGNIN", "0"}};
   const ModeRun state = run(sandbox_, GetParam(), {"--tamvo-signin-state"}, off);
@@ -167,7 +167,7 @@ TEST_P(SignInCli, SwitchOffChangesNeitherMode) {
   EXPECT_FALSE(record_present());
 }
 
-TEST_P(SignInCli, NoSecretServiceOnTheBus) {
+TEST_P(SigninCli, NoSecretServiceOnTheBus) {
   store_record();
   const std::map<std::string, std::optional<std::string>> no_bus = {
       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (sandbox_.root / "no-bus").string()}};
@@ -182,11 +182,11 @@ TEST_P(SignInCli, NoSecretServiceOnTheBus) {
   EXPECT_TRUE(record_present());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, SignInCli, ::testing::Values(kDriver, kProgram),
+INSTANTIATE_TEST_SUITE_P(Targets, SigninCli, ::testing::Values(kDriver, kProgram),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only whole arguments are flags; the driver shows that neither mode ran (99).
-TEST(SignInCliFlags, NearMissesAreNotFlags) {
+TEST(SigninCliFlags, NearMissesAreNotFlags) {
   if (std::getenv("TAMVO_SESSION_DIR") == nullptr) GTEST_SKIP() << "needs scripts/test-session";
   Sandbox sandbox;
   for (const std::string arg : {"--tamvo-signout=1", "--TAMVO-SIGNOUT", "--tamvo-signout ",

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 
-TEST(SignOutContention, EightProcessesNeverOverlapAndLoseNoRaise) {
+TEST(SigninSignOutContention, EightProcessesNeverOverlapAndLoseNoRaise) {
   if (!testing::in_test_session()) GTEST_SKIP() << "needs the keyring of scripts/test-session";
   constexpr int kProcesses = 8;
   constexpr int kRounds = 50;

@@ -15,7 +15,7 @@ using nlohmann::json;
 using testing::TestServer;
 using Clock = std::chrono::steady_clock;
 
-class SsoHttp : public ::testing::Test {
+class SigninSsoHttp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { http_global_init(); }
   static HttpClient client_for(const TestServer& server) {
@@ -27,7 +27,7 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-TEST_F(SsoHttp, StatusSortsReplies) {
+TEST_F(SigninSsoHttp, StatusSortsReplies) {
   struct Case {
     int status;
     SsoErrorKind kind;
@@ -50,7 +50,7 @@ TEST_F(SsoHttp, StatusSortsReplies) {
   }
 }
 
-TEST_F(SsoHttp, BodiesThatAreNotJsonAreBadReplies) {
+TEST_F(SigninSsoHttp, BodiesThatAreNotJsonAreBadReplies) {
   const std::string bodies[] = {"", "<html><body>hi</body></html>", "{\"ticket\":\"abc", "{} {}"};
   for (const auto& body : bodies) {
     TestServer server(json{{"status", 200}, {"body", body}});
@@ -83,7 +83,7 @@ TEST_F(SsoHttp, BodiesThatAreNotJsonAreBadReplies) {
   EXPECT_EQ(*parsed, json::array({1, 2}));
 }
 
-TEST_F(SsoHttp, ServerThatNeverAnswersIsUnavailableAfterEightSeconds) {
+TEST_F(SigninSsoHttp, ServerThatNeverAnswersIsUnavailableAfterEightSeconds) {
   TestServer server(json{{"hang", true}});
   const auto start = Clock::now();
   const auto ticket = mint_sso_ticket(client_for(server), "access-token-value");
@@ -94,7 +94,7 @@ TEST_F(SsoHttp, ServerThatNeverAnswersIsUnavailableAfterEightSeconds) {
   EXPECT_LE(took, 10.0);
 }
 
-TEST_F(SsoHttp, StalledBodyIsBadReplyEightSecondsAfterReadingBegan) {
+TEST_F(SigninSsoHttp, StalledBodyIsBadReplyEightSecondsAfterReadingBegan) {
   TestServer server(
       json{{"status", 200}, {"body", "{\"ticket\":\"0123456789abcdef\"}"}, {"stall_body", true}});
   auto reply = send_sso_request(client_for(server), "/api/sso/ticket", json::object());
@@ -113,7 +113,7 @@ TEST_F(SsoHttp, StalledBodyIsBadReplyEightSecondsAfterReadingBegan) {
   EXPECT_LE(took, 10.0);
 }
 
-TEST_F(SsoHttp, NothingListeningIsUnavailable) {
+TEST_F(SigninSsoHttp, NothingListeningIsUnavailable) {
   int port = 0;
   {
     TestServer gone(json{{"status", 200}});
@@ -125,7 +125,7 @@ TEST_F(SsoHttp, NothingListeningIsUnavailable) {
   EXPECT_EQ(session.error(), SsoErrorKind::Unavailable);
 }
 
-TEST_F(SsoHttp, TicketRequestAndReplies) {
+TEST_F(SigninSsoHttp, TicketRequestAndReplies) {
   {
     TestServer server(json{{"status", 200}, {"body", "{\"ticket\":\"0123456789abcdef\"}"}});
     const auto ticket = mint_sso_ticket(client_for(server), "the-access-token");
@@ -151,7 +151,7 @@ TEST_F(SsoHttp, TicketRequestAndReplies) {
   }
 }
 
-TEST_F(SsoHttp, AccessTokenThatCannotStandInAHeaderIsNeverSent) {
+TEST_F(SigninSsoHttp, AccessTokenThatCannotStandInAHeaderIsNeverSent) {
   TestServer server(json{{"status", 200}, {"body", "{\"ticket\":\"0123456789abcdef\"}"}});
   for (const std::string& token :
        {std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3), std::string("a\x7f")}) {
@@ -164,7 +164,7 @@ TEST_F(SsoHttp, AccessTokenThatCannotStandInAHeaderIsNeverSent) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(SsoHttp, ClientSessionRequestAndReplies) {
+TEST_F(SigninSsoHttp, ClientSessionRequestAndReplies) {
   {
     TestServer server(json{
         {"status", 200},
@@ -195,7 +195,7 @@ TEST_F(SsoHttp, ClientSessionRequestAndReplies) {
   }
 }
 
-TEST_F(SsoHttp, RefreshRequestAndReplies) {
+TEST_F(SigninSsoHttp, RefreshRequestAndReplies) {
   TestServer server(
       json{{"status", 200}, {"body", "{\"token\":\"new-at\",\"refreshToken\":\"new-rt\"}"}});
   const auto renewed = refresh_session(client_for(server), "old-refresh-token");
@@ -213,7 +213,7 @@ TEST_F(SsoHttp, RefreshRequestAndReplies) {
   EXPECT_EQ(bad.error(), SsoErrorKind::BadReply);
 }
 
-TEST_F(SsoHttp, LogoutBodyHasKeysInByteOrderAndNoAuthorization) {
+TEST_F(SigninSsoHttp, LogoutBodyHasKeysInByteOrderAndNoAuthorization) {
   TestServer server(json{{"status", 500}, {"body", "nope"}});
   send_logout_everywhere(client_for(server), "refresh/token+value=");
   const auto requests = server.requests();

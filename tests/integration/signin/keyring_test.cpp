@@ -58,7 +58,7 @@ std::string valid_json(const std::string& user) {
   return shared_record_to_json(SharedRecord{1, user, "refresh-token-0123456789", 5});
 }
 
-class KeyringEntryTest : public ::testing::Test {
+class SigninKeyringEntry : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::in_test_session()) GTEST_SKIP() << "needs the keyring of scripts/test-session";
@@ -70,7 +70,7 @@ class KeyringEntryTest : public ::testing::Test {
   SignInContext context_ = make_signin_context();
 };
 
-TEST_F(KeyringEntryTest, StoreLoadReplaceDelete) {
+TEST_F(SigninKeyringEntry, StoreLoadReplaceDelete) {
   const auto id = default_keyring_id();
   auto empty = load_shared_record(context_);
   ASSERT_TRUE(empty) << empty.error();
@@ -98,7 +98,7 @@ TEST_F(KeyringEntryTest, StoreLoadReplaceDelete) {
   EXPECT_TRUE(delete_shared_record(id));
 }
 
-TEST_F(KeyringEntryTest, ReplacesTheItemAnotherProgramWrote) {
+TEST_F(SigninKeyringEntry, ReplacesTheItemAnotherProgramWrote) {
   foreign_store("written by another program");
   auto invalid = load_shared_record(context_);
   ASSERT_TRUE(invalid) << "an invalid text is no record, not a failure";
@@ -112,7 +112,7 @@ TEST_F(KeyringEntryTest, ReplacesTheItemAnotherProgramWrote) {
   EXPECT_EQ(matching_items(), 0);
 }
 
-TEST_F(KeyringEntryTest, TwoMatchingItemsAreAFailure) {
+TEST_F(SigninKeyringEntry, TwoMatchingItemsAreAFailure) {
   foreign_store(valid_json("a"), {"extra", "one"});
   foreign_store(valid_json("b"), {"extra", "two"});
   ASSERT_EQ(matching_items(), 2);
@@ -157,7 +157,7 @@ std::string worker(const std::vector<std::string>& args,
   return out.out;
 }
 
-TEST(KeyringWithoutService, LoadFails) {
+TEST(SigninKeyringWithoutService, LoadFails) {
   testing::TempDir tmp;
   EXPECT_EQ(worker({"load"},
                    {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (tmp.path() / "none").string()}}),
@@ -170,7 +170,7 @@ TEST(KeyringWithoutService, LoadFails) {
   EXPECT_EQ(worker({"delete"}, {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}), "error\n");
 }
 
-TEST(KeyringLocked, IsAFailureAndNeverPrompts) {
+TEST(SigninKeyringLocked, IsAFailureAndNeverPrompts) {
   // A keyring of this test's own, so that locking it disturbs no other test.
   testing::TempDir tmp;
   fs::create_directories(tmp.path() / "home");

@@ -45,7 +45,7 @@ void plant_lock(const fs::path& dir, std::chrono::milliseconds age) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-TEST(DeviceLockFiles, HeldLockHoldsPidAndIsRemovedOnRelease) {
+TEST(SigninDeviceLockFiles, HeldLockHoldsPidAndIsRemovedOnRelease) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "parent" / "store";
   auto lock = acquire_device_lock(dir, 0s);
@@ -70,7 +70,7 @@ TEST(DeviceLockFiles, HeldLockHoldsPidAndIsRemovedOnRelease) {
   EXPECT_TRUE(fs::exists(dir / "device.lock"));
 }
 
-TEST(DeviceLockFiles, ReleaseLeavesAFileThatIsNotItsOwn) {
+TEST(SigninDeviceLockFiles, ReleaseLeavesAFileThatIsNotItsOwn) {
   TempDir tmp;
   auto lock = acquire_device_lock(tmp.path(), 0s);
   ASSERT_TRUE(lock);
@@ -81,7 +81,7 @@ TEST(DeviceLockFiles, ReleaseLeavesAFileThatIsNotItsOwn) {
   EXPECT_EQ(read_file(tmp.path() / "device.lock"), "12345\n");
 }
 
-TEST(DeviceLockFiles, DroppingTheLockReleasesIt) {
+TEST(SigninDeviceLockFiles, DroppingTheLockReleasesIt) {
   TempDir tmp;
   {
     auto lock = acquire_device_lock(tmp.path(), 0s);
@@ -92,7 +92,7 @@ TEST(DeviceLockFiles, DroppingTheLockReleasesIt) {
   EXPECT_FALSE(fs::exists(tmp.path() / "device.lock"));
 }
 
-TEST(DeviceLockFiles, StalenessByModificationTime) {
+TEST(SigninDeviceLockFiles, StalenessByModificationTime) {
   TempDir tmp;
   const fs::path dir = tmp.path();
   // 20.5 s old: broken at once, even with no time to wait.
@@ -120,7 +120,7 @@ TEST(DeviceLockFiles, StalenessByModificationTime) {
   EXPECT_EQ(read_file(dir / "device.lock"), "99999\n");
 }
 
-TEST(DeviceLockFiles, WaitsForAnotherProcess) {
+TEST(SigninDeviceLockFiles, WaitsForAnotherProcess) {
   TempDir tmp;
   const auto env = testing::environment_with({{"TAMVO_SIGNIN_DIR", tmp.path().string()}});
   testing::Child holder(TAMVO_SIGNIN_WORKER, {"worker", "hold", "1000"}, env);
@@ -133,7 +133,7 @@ TEST(DeviceLockFiles, WaitsForAnotherProcess) {
   EXPECT_EQ(holder.wait(), 0);
 }
 
-TEST(StoreDirSafety, RefusesWhatAnotherUserCouldHavePlanted) {
+TEST(SigninStoreDirSafety, RefusesWhatAnotherUserCouldHavePlanted) {
   TempDir tmp;
   const fs::path real = tmp.path() / "real";
   fs::create_directories(real);
@@ -173,7 +173,7 @@ TEST(StoreDirSafety, RefusesWhatAnotherUserCouldHavePlanted) {
   EXPECT_EQ(fs::status(wide).permissions(), fs::perms::owner_all);
 }
 
-TEST(StoreDirSafety, LockAndMarkerNeverFollowLinks) {
+TEST(SigninStoreDirSafety, LockAndMarkerNeverFollowLinks) {
   TempDir tmp;
   const fs::path dir = tmp.path() / "store";
   fs::create_directory(dir);
@@ -197,7 +197,7 @@ TEST(StoreDirSafety, LockAndMarkerNeverFollowLinks) {
   raise_signed_out_at(dir);
 }
 
-TEST(Marker, ReadsAndRaisesTheFile) {
+TEST(SigninMarker, ReadsAndRaisesTheFile) {
   TempDir tmp;
   const fs::path dir = tmp.path();
   EXPECT_EQ(read_signed_out_at(dir), 0);

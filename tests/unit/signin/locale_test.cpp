@@ -7,7 +7,7 @@
 namespace tamvo::signin {
 namespace {
 
-TEST(PersianLocale, Table) {
+TEST(SigninPersianLocale, Table) {
   struct Case {
     std::string tag;
     bool persian;
@@ -41,7 +41,7 @@ TEST(PersianLocale, Table) {
   }
 }
 
-TEST(TrimUnicodeWhitespace, Table) {
+TEST(SigninTrimWhitespace, Table) {
   struct Case {
     std::string in, out;
   };

@@ -16,7 +16,7 @@ string record_json(const string& user, const string& token, const string& tail =
   return "{\"v\":1,\"user_id\":\"" + user + "\",\"refresh_token\":\"" + token + "\"" + tail + "}";
 }
 
-TEST(SharedRecord, AcceptedJsonForm) {
+TEST(SigninSharedRecord, AcceptedJsonForm) {
   struct Case {
     string text;
     bool valid;
@@ -72,7 +72,7 @@ TEST(SharedRecord, AcceptedJsonForm) {
   }
 }
 
-TEST(SharedRecord, ParsedFields) {
+TEST(SigninSharedRecord, ParsedFields) {
   const auto record = parse_shared_record(record_json("u\\u0031", kToken, ",\"updated_at\":-3"));
   ASSERT_TRUE(record);
   EXPECT_EQ(record->v, 1);
@@ -84,7 +84,7 @@ TEST(SharedRecord, ParsedFields) {
   EXPECT_EQ(without_time->updated_at, 0);
 }
 
-TEST(SharedRecord, MakeAndSerialise) {
+TEST(SigninSharedRecord, MakeAndSerialise) {
   const auto before = now_ms();
   const auto record = make_shared_record("user-1_A", "tok/+=.~_-" + string(6, 'z'));
   const auto after = now_ms();

@@ -13,7 +13,7 @@ namespace {
 
 using std::string;
 
-TEST(PercentEncode, Table) {
+TEST(SigninPercentEncode, Table) {
   struct Case {
     string in, out;
   };
@@ -28,7 +28,7 @@ TEST(PercentEncode, Table) {
   for (const auto& c : cases) EXPECT_EQ(percent_encode_component(c.in), c.out) << c.in;
 }
 
-TEST(NextPath, Table) {
+TEST(SigninNextPath, Table) {
   struct Case {
     string in, out;
   };
@@ -53,14 +53,14 @@ TEST(NextPath, Table) {
   for (const auto& c : cases) EXPECT_EQ(next_path(c.in), c.out) << c.in;
 }
 
-TEST(SsoSessionUrl, EncodesTicketAndNext) {
+TEST(SigninSsoSessionUrl, EncodesTicketAndNext) {
   EXPECT_EQ(sso_session_url("a+b/c=d~e-f", "/app/folari?standalone=1&sv=1.0.0.16"),
             "https://" + string(build::kWebHost) +
                 "/api/sso/session?ticket=a%2Bb%2Fc%3Dd~e-f"
                 "&next=%2Fapp%2Ffolari%3Fstandalone%3D1%26sv%3D1.0.0.16");
 }
 
-TEST(SsoRequestBody, CompactWithKeysInByteOrder) {
+TEST(SigninSsoRequestBody, CompactWithKeysInByteOrder) {
   nlohmann::json body = nlohmann::json::object();
   body["refreshToken"] = "r/t+=";
   body["everywhere"] = true;

@@ -19,7 +19,7 @@ using std::optional;
 using std::string;
 using testing::EnvGuard;
 
-TEST(StoreDir, NameHashesHome) {
+TEST(SigninStoreDir, NameHashesHome) {
   EXPECT_EQ(store_dir_name("/home/user"), "tamvo-signin-09ba673d");
   EXPECT_EQ(store_dir_name(nullopt), "tamvo-signin-84222325");
   EXPECT_EQ(store_dir_name(""), "tamvo-signin-84222325");
@@ -27,7 +27,7 @@ TEST(StoreDir, NameHashesHome) {
   EXPECT_EQ(home_hash("a"), 0x8601ec8cu);
 }
 
-TEST(StoreDir, EnvironmentPrecedence) {
+TEST(SigninStoreDir, EnvironmentPrecedence) {
   struct Case {
     optional<string> signin_dir, runtime, tmpdir, home;
     string expected;
@@ -51,7 +51,7 @@ TEST(StoreDir, EnvironmentPrecedence) {
   }
 }
 
-TEST(Marker, ParsesTable) {
+TEST(SigninMarker, ParsesTable) {
   struct Case {
     string text;
     optional<std::int64_t> value;
@@ -78,7 +78,7 @@ TEST(Marker, ParsesTable) {
   for (const auto& c : cases) EXPECT_EQ(parse_signed_out_at(c.text), c.value) << c.text;
 }
 
-TEST(Marker, NextValueMovesForward) {
+TEST(SigninMarker, NextValueMovesForward) {
   EXPECT_EQ(next_signed_out_at(0, 1000), 1000);
   EXPECT_EQ(next_signed_out_at(999, 1000), 1000);
   EXPECT_EQ(next_signed_out_at(1000, 1000), 1001);
@@ -88,7 +88,7 @@ TEST(Marker, NextValueMovesForward) {
   EXPECT_EQ(next_signed_out_at(max, 1000), max);
 }
 
-TEST(DeviceLock, StalenessBoundaryIsStrict) {
+TEST(SigninDeviceLock, StalenessBoundaryIsStrict) {
   using namespace std::chrono;
   const auto now = system_clock::now();
   EXPECT_FALSE(is_lock_stale(now - seconds(20), now));
@@ -98,7 +98,7 @@ TEST(DeviceLock, StalenessBoundaryIsStrict) {
   EXPECT_FALSE(is_lock_stale(now, now));
 }
 
-TEST(SharedSigninSwitch, OnlyZeroSwitchesOff) {
+TEST(SigninSwitch, OnlyZeroSwitchesOff) {
   struct Case {
     optional<string> value;
     bool enabled;
