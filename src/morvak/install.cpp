@@ -93,44 +93,53 @@ Result<shell::Json> install_debian_package(const std::string& path) {
   return result;
 }
 
+// Verifies and installs the download behind `file`, which was opened from `path`.
+Result<shell::Json> install_opened(const std::string& path, UniqueFd file, const std::string& kind,
+                                   const std::optional<std::string>& signature,
+                                   std::string_view public_key_pem) {
+  // Verified and copied through one descriptor, so that what is installed is what was checked.
+  if (auto verified = app::verify_installer(file.get(), signature, public_key_pem); !verified) {
+    (void)unlink(path.c_str());
+    return fail(verified.error());
+  }
+  const std::string lower = app::ascii_lower(path);
+  if (lower.ends_with(".appimage") || app::ascii_lower(kind) == "appimage") {
+    return install_appimage(path, file.get());
+  }
+  if (lower.ends_with(".deb")) {
+    // apt-get reads the package by its path, inside the private download directory.
+    (void)file.close();
+    return install_debian_package(path);
+  }
+  return fail("unknown package kind");
+}
+
 }  // namespace
 
 Result<shell::Json> run_catalogue_install(const std::string& path, const std::string& kind,
                                           const std::optional<std::string>& signature,
                                           std::string_view public_key_pem) {
-  // Verified and copied through one descriptor, so that what is installed is what was checked.
   auto file = app::open_download_file(path, O_RDONLY);
   if (!file) return fail(file.error());
-  if (auto verified = app::verify_installer(file->get(), signature, public_key_pem); !verified) {
-    (void)unlink(path.c_str());
-    return fail(verified.error());
-  }
-
-  const std::string lower = app::ascii_lower(path);
-  if (lower.ends_with(".appimage") || app::ascii_lower(kind) == "appimage") {
-    return install_appimage(path, file->get());
-  }
-  if (lower.ends_with(".deb")) {
-    // apt-get reads the package by its path, inside the private download directory.
-    (void)file->close();
-    return install_debian_package(path);
-  }
-  return fail("unknown package kind");
+  return install_opened(path, std::move(*file), kind, signature, public_key_pem);
 }
 
 Result<shell::Json> install_taken_download(const app::DownloadSnapshot& download,
                                            const std::string& kind,
                                            const std::optional<std::string>& signature,
                                            std::string_view public_key_pem) {
+  auto file = app::open_download_file(download.path, O_RDONLY);
+  // A directory that is no longer private is left alone: nothing in it is ours to delete.
+  if (!file && file.error() == app::kNotPrivateText) return fail(file.error());
   struct stat st {};
-  const bool complete = stat(download.path.c_str(), &st) == 0 && st.st_size > 0 &&
+  const bool complete = file && fstat(file->get(), &st) == 0 && st.st_size > 0 &&
                         static_cast<std::uint64_t>(st.st_size) == download.received &&
                         (download.total == 0 || download.total == download.received);
   if (!complete) {
     (void)unlink(download.path.c_str());
     return fail("incomplete download");
   }
-  return run_catalogue_install(download.path, kind, signature, public_key_pem);
+  return install_opened(download.path, std::move(*file), kind, signature, public_key_pem);
 }
 
 }  // namespace tamvo::morvak

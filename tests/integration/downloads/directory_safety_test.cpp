@@ -73,8 +73,11 @@ TEST_F(DirectorySafety, ADirectoryOwnedByAnotherUserIsRefused) {
   EXPECT_EQ(append_chunk(catalogue_, "QUJD").error(), "download directory is not private");
   auto taken = read_download(catalogue_, true);
   ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(morvak::install_taken_download(*taken, "", "c2ln", public_pem_).error(),
+            "download directory is not private");
   EXPECT_EQ(morvak::run_catalogue_install(taken->path, "", "c2ln", public_pem_).error(),
             "download directory is not private");
+  EXPECT_TRUE(exists(*path));  // nothing in a directory that is not ours is deleted
 }
 
 TEST_F(DirectorySafety, OurOwnDirectoryIsClosedToOthers) {
