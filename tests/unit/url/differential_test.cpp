@@ -98,18 +98,6 @@ constexpr DeviationRule kDeviationRules[] = {
               c.input.find('#') != std::string::npos &&
               c.input.find_first_not_of(" \t\n") != c.input.find('#');
      }},
-    {"opaque path space",
-     "as the first listed input: the standard encodes a final space of an "
-     "opaque path before ? or #",
-     [](const Case&, const Answer& ours, const Answer& node) {
-       if (!ours.ok || !node.ok || ours.origin != node.origin) return false;
-       std::string h = ours.href;
-       for (const char* from : {"%20?", "%20#"}) {
-         const auto at = h.find(from);
-         if (at != std::string::npos) h.replace(at, 3, " ");
-       }
-       return h == node.href;
-     }},
     {"invalid Punycode",
      "Node takes \"xn--\" labels whose Punycode is malformed (a leading "
      "delimiter, as \"xn---abc\") or decodes to plain ASCII (\"xn--abc-\"); UTS #46 refuses "
@@ -136,17 +124,30 @@ constexpr DeviationRule kDeviationRules[] = {
        // Read the path from Node's text itself: parsing it again would remove the segments.
        const std::string_view href = node.href;
        const auto authority = href.find("://");
-       if (authority == std::string_view::npos) return false;
-       const auto start = href.find('/', authority + 3);
+       const auto start = authority == std::string_view::npos ? href.find('/', href.find(':'))
+                                                              : href.find('/', authority + 3);
        if (start == std::string_view::npos) return false;
        std::string_view path = href.substr(start, href.find_first_of("?#", start) - start);
-       while (!path.empty()) {
+       bool dot_segment = false;
+       while (!path.empty() && !dot_segment) {
          path.remove_prefix(1);
          const auto seg = path.substr(0, path.find('/'));
-         if (seg == "." || seg == "..") return true;
+         dot_segment = seg == "." || seg == "..";
          path.remove_prefix(seg.size());
        }
-       return false;
+       // Apart from the segments left in place, Node must have given the same address.
+       const auto resolved = parse(node.href);
+       return dot_segment && resolved && resolved->href() == ours.href;
+     }},
+    {"non-special root", "as the listed \"../..\" input",
+     [](const Case&, const Answer& ours, const Answer& node) {
+       if (!ours.ok || !node.ok) return false;
+       const auto url = parse(ours.href);
+       if (!url || url->is_special() || url->path() != "/" || !url->host()) return false;
+       const auto authority = ours.href.find("://") + 3;
+       std::string h = ours.href;
+       h.erase(h.find('/', authority), 1);
+       return h == node.href;
      }},
     {"drive letter prefix",
      "only a two-code-point segment (\"C:\") is a Windows drive letter "
@@ -245,6 +246,14 @@ std::vector<Case> generate(std::size_t count, std::uint64_t seed) {
       "javascript:void(0)",
       "non-spec:/.//p",
       "https://sub.domain.tamvo.net:443/",
+      "http://%41%42.example/%2e/",
+      "http://0300.0250.0.1:8080/x",
+      "http://[1:0:0:0:2:0:0:3]/",
+      "sc:/a/./b/../c",
+      "https://ex.com/?q=a b&c=\"d\"#e f",
+      "file:C|/x/../y",
+      "http://a:b@c:d@e/f",
+      "wss://ÉCOLE.example./ß?x#y",
   };
   static const char* const kBases[] = {
       "http://example.com/a/b/c?q#f",
@@ -390,7 +399,7 @@ TEST(url_differential, agrees_with_node_on_table_and_generated_inputs) {
   }
   const std::vector<Case> table = load_table();
   ASSERT_GE(table.size(), 300u) << "the table file did not load";
-  const std::vector<Case> generated = generate(12000, 20251231);
+  const std::vector<Case> generated = generate(20000, 20251231);
   std::vector<Case> all = table;
   all.insert(all.end(), generated.begin(), generated.end());
 
