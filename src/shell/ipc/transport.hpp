@@ -18,6 +18,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 namespace tamvo::shell {
 
 struct CapabilityTables;
+class CorePlugins;
 
 namespace ipc {
 
@@ -40,6 +41,10 @@ class Transport {
   // Delivers an event to the listeners of one window (`label`) or of every window (nullopt).
   // Main thread only; AppHandle::emit posts here from other threads. Failures are dropped.
   void emit(const std::optional<std::string>& label, std::string_view event, const Json& payload);
+
+  // The core command groups ("plugin:<group>|<command>"); "event" is built in. Main thread;
+  // register groups before the first page calls.
+  CorePlugins& plugins();
 
  private:
   struct Impl;

@@ -1,0 +1,55 @@
+// The shell's end of the page channel. Runs in an isolated script world of the top frame
+// only, where page script cannot reach it, and is the only code that can post to the native
+// message handler (registered in this world alone).
+//
+// It accepts calls only from the node that the page-facing interface handed over before any
+// page script ran, and puts the calling frame's origin in front of each call itself: the
+// origin is this world's view of the top document, which page script cannot change.
+(function () {
+  'use strict';
+  const handler = window.webkit && window.webkit.messageHandlers &&
+                  window.webkit.messageHandlers.tamvoIpc;
+  if (!handler) return;
+  let node = null;
+
+  function reply(id, text) {
+    node.dispatchEvent(new CustomEvent('tamvo-ipc-reply', { detail: [id, text] }));
+  }
+
+  function onCall(event) {
+    const d = event.detail;
+    if (!Array.isArray(d) || d.length !== 4) return;
+    const key = d[0], id = d[1], name = d[2], text = d[3];
+    if (typeof key !== 'string' || typeof id !== 'number' || typeof name !== 'string' ||
+        typeof text !== 'string')
+      return;
+    const message = '[' + JSON.stringify(self.origin) + ',' + JSON.stringify(key) + ',' +
+                    JSON.stringify(name) + ',' + text + ']';
+    handler.postMessage(message).then(function (answer) {
+      reply(id, String(answer));
+    }, function (error) {
+      reply(id, '0' + JSON.stringify('IPC call failed: ' + String(error && error.message || error)));
+    });
+  }
+
+  function onHello(event) {
+    if (node) return;
+    const target = event.relatedTarget;
+    if (!target || target.localName !== 'tamvo-ipc' || target.isConnected) return;
+    node = target;
+    window.removeEventListener('tamvo-ipc-hello', onHello, true);
+    node.addEventListener('tamvo-ipc-call', onCall);
+    node.dispatchEvent(new Event('tamvo-ipc-bound'));
+  }
+
+  // Native events: called by the shell in this world with the listener ids, the event name
+  // and the payload as JSON text.
+  Object.defineProperty(window, '__tamvoIpcEvent', {
+    value: function (ids, name, payload) {
+      if (node) node.dispatchEvent(new CustomEvent('tamvo-ipc-event', { detail: [ids, name, payload] }));
+    },
+  });
+
+  window.addEventListener('tamvo-ipc-hello', onHello, true);
+  window.dispatchEvent(new Event('tamvo-ipc-ready'));
+})();

@@ -1,0 +1,54 @@
+#include "shell/ipc/event_hub.hpp"
+
+namespace tamvo::shell::ipc {
+
+bool is_valid_event_name(std::string_view name) {
+  if (name.empty() || name.size() > 256) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '/' || c == ':' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Status EventHub::listen(const std::string& label, std::string_view event, std::uint64_t id) {
+  if (!is_valid_event_name(event)) return fail("invalid event name");
+  auto& ids = listeners_[label];
+  if (!ids.emplace(id, std::string(event)).second) return fail("listener id already in use");
+  return {};
+}
+
+void EventHub::unlisten(const std::string& label, std::uint64_t id) {
+  auto it = listeners_.find(label);
+  if (it == listeners_.end()) return;
+  it->second.erase(id);
+  if (it->second.empty()) listeners_.erase(it);
+}
+
+void EventHub::forget_window(const std::string& label) { listeners_.erase(label); }
+
+void EventHub::emit(const std::optional<std::string>& label, std::string_view event,
+                    const Json& payload) {
+  if (!is_valid_event_name(event)) return;
+  std::string text;
+  // Collect first: a sink may run page code that changes the listeners.
+  std::vector<std::pair<std::string, std::vector<std::uint64_t>>> targets;
+  for (const auto& [window, ids] : listeners_) {
+    if (label && *label != window) continue;
+    std::vector<std::uint64_t> matching;
+    for (const auto& [id, name] : ids)
+      if (name == event) matching.push_back(id);
+    if (!matching.empty()) targets.emplace_back(window, std::move(matching));
+  }
+  if (targets.empty()) return;
+  text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  for (const auto& [window, ids] : targets) sink_(window, ids, event, text);
+}
+
+std::size_t EventHub::listener_count(const std::string& label) const {
+  auto it = listeners_.find(label);
+  return it == listeners_.end() ? 0 : it->second.size();
+}
+
+}  // namespace tamvo::shell::ipc

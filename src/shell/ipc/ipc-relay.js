@@ -1,0 +1,1 @@
+../../../page-scripts/ipc-relay.js
