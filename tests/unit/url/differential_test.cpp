@@ -98,6 +98,17 @@ constexpr DeviationRule kDeviationRules[] = {
               c.input.find('#') != std::string::npos &&
               c.input.find_first_not_of(" \t\n") != c.input.find('#');
      }},
+    {"opaque path space",
+     "as the first listed input: the standard encodes a final space of an opaque path "
+     "before ? or #",
+     [](const Case&, const Answer& ours, const Answer& node) {
+       if (!ours.ok || !node.ok || ours.origin != node.origin) return false;
+       std::string h = ours.href;
+       const auto at = h.find_first_of("?#");
+       if (at == std::string::npos || at < 3 || h.compare(at - 3, 3, "%20") != 0) return false;
+       h.replace(at - 3, 3, " ");
+       return h == node.href;
+     }},
     {"invalid Punycode",
      "Node takes \"xn--\" labels whose Punycode is malformed (a leading "
      "delimiter, as \"xn---abc\") or decodes to plain ASCII (\"xn--abc-\"); UTS #46 refuses "
@@ -399,7 +410,11 @@ TEST(url_differential, agrees_with_node_on_table_and_generated_inputs) {
   }
   const std::vector<Case> table = load_table();
   ASSERT_GE(table.size(), 300u) << "the table file did not load";
-  const std::vector<Case> generated = generate(20000, 20251231);
+  // TAMVO_URL_DIFF_SEED explores other inputs; the default keeps every run the same.
+  const char* seed_text = std::getenv("TAMVO_URL_DIFF_SEED");
+  const std::uint64_t seed =
+      seed_text != nullptr ? std::strtoull(seed_text, nullptr, 10) : 20251231;
+  const std::vector<Case> generated = generate(20000, seed);
   std::vector<Case> all = table;
   all.insert(all.end(), generated.begin(), generated.end());
 
