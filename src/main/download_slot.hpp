@@ -21,11 +21,16 @@ struct DownloadState {
 class DownloadSlot {
  public:
   DownloadSlot() = default;
-  DownloadSlot(DownloadSlot&& other) noexcept : state_(std::move(other.state_)) {}
+  // Only for handing a new slot to the shared-state registry; the mark moves with the entry.
+  DownloadSlot(DownloadSlot&& other) noexcept {
+    std::lock_guard lock(other.mutex_);
+    poisoned_ = other.poisoned_;
+    state_ = std::move(other.state_);
+  }
 
   // Runs `fn(state)` under the slot's mutex and returns its result, or "state poisoned".
   template <class Fn>
-  auto with_state(Fn&& fn) -> decltype(fn(std::declval<DownloadState&>())) {
+  [[nodiscard]] auto with_state(Fn&& fn) -> decltype(fn(std::declval<DownloadState&>())) {
     std::unique_lock lock(mutex_);
     if (poisoned_) return fail("state poisoned");
     try {
