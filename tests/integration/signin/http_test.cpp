@@ -123,6 +123,10 @@ TEST_F(SigninSsoHttp, NothingListeningIsUnavailable) {
   const auto session = open_client_session(client, "ticket-value-0123");
   ASSERT_FALSE(session);
   EXPECT_EQ(session.error(), SsoErrorKind::Unavailable);
+  // The failure's text names the failure, never the credential.
+  const auto reply = client.post_json("/api/sso/ticket", "{}", "bearer-credential-value");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().find("bearer-credential-value"), std::string::npos);
 }
 
 TEST_F(SigninSsoHttp, TicketRequestAndReplies) {
