@@ -1,7 +1,6 @@
 #include "shell/plugins/event.hpp"
 
 #include <cmath>
-#include <limits>
 
 namespace tamvo::shell {
 namespace {
@@ -23,6 +22,8 @@ Result<std::string> event_name(const CommandCall& call) {
 Result<std::uint64_t> listener_id(const CommandCall& call) {
   const Json* id = member(call, "handler");
   if (id && id->is_number_unsigned()) return id->get<std::uint64_t>();
+  if (id && id->is_number_integer() && id->get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(id->get<std::int64_t>());
   if (id && id->is_number_float()) {
     double v = id->get<double>();
     if (v >= 0 && v < 9007199254740992.0 && std::floor(v) == v)
