@@ -1,6 +1,7 @@
 #include "main/child_process.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,37 @@ class SpawnActions {
   bool ok_ = false;
 };
 
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ok_ = posix_spawnattr_init(&attr_) == 0; }
+  ~SpawnAttributes() {
+    if (ok_) posix_spawnattr_destroy(&attr_);
+  }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  bool ok() const { return ok_; }
+  posix_spawnattr_t* get() { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_{};
+  bool ok_ = false;
+};
+
+// A child starts with no signal blocked and every signal at its default, whatever this
+// process (or the thread that starts it) has set up: an ignored SIGPIPE, say, would otherwise
+// change how an installer's pipelines end.
+int reset_signals(posix_spawnattr_t* attr) {
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  int rc = posix_spawnattr_setsigmask(attr, &none);
+  if (rc == 0) rc = posix_spawnattr_setsigdefault(attr, &all);
+  if (rc == 0) rc = posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  return rc;
+}
+
 Result<pid_t> start_child(const std::vector<std::string>& argv, const SpawnOptions& options) {
   if (argv.empty() || argv[0].empty()) return fail(os_error_text(ENOENT));
   SpawnActions actions;
@@ -56,6 +88,9 @@ Result<pid_t> start_child(const std::vector<std::string>& argv, const SpawnOptio
     first_closed = kExecFdInChild + 1;
   }
   if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), first_closed);
+  SpawnAttributes attributes;
+  if (!attributes.ok()) return fail(os_error_text(ENOMEM));
+  if (rc == 0) rc = reset_signals(attributes.get());
   if (rc != 0) return fail(os_error_text(rc));
 
   std::vector<char*> args;
@@ -66,9 +101,9 @@ Result<pid_t> start_child(const std::vector<std::string>& argv, const SpawnOptio
   pid_t pid = -1;
   if (options.exec_fd >= 0) {
     const std::string program = "/proc/self/fd/" + std::to_string(kExecFdInChild);
-    rc = posix_spawn(&pid, program.c_str(), actions.get(), nullptr, args.data(), environ);
+    rc = posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), args.data(), environ);
   } else {
-    rc = posix_spawnp(&pid, argv[0].c_str(), actions.get(), nullptr, args.data(), environ);
+    rc = posix_spawnp(&pid, argv[0].c_str(), actions.get(), attributes.get(), args.data(), environ);
   }
   if (rc != 0) return fail(os_error_text(rc));
   return pid;

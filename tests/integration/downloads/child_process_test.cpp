@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <fstream>
 
@@ -60,6 +62,24 @@ TEST(ChildProcess, OnlyTheStandardStreamsReachTheChild) {
       run_and_wait({"sh", "-c", "test ! -e /proc/self/fd/" + std::to_string(leaked)}, true);
   close(leaked);
   EXPECT_EQ(listed.value(), 0);
+}
+
+TEST(ChildProcess, ChildrenStartWithDefaultSignals) {
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  // With defaults, each signal ends the shell; ignored or blocked, it would exit 0.
+  auto pipe = run_and_wait({"sh", "-c", "kill -PIPE $$; exit 0"}, true);
+  auto term = run_and_wait({"sh", "-c", "kill -TERM $$; exit 0"}, true);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGPIPE, &before, nullptr);
+  EXPECT_EQ(pipe.value(), -1);
+  EXPECT_EQ(term.value(), -1);
 }
 
 }  // namespace
