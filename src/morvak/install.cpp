@@ -22,6 +22,14 @@ using app::UniqueFd;
 
 constexpr std::size_t kCopyBlock = 1 << 20;
 
+// Removes a half-made copy unless it was renamed into place (then `path` is cleared).
+struct PartialFile {
+  std::string path;
+  ~PartialFile() {
+    if (!path.empty()) (void)unlink(path.c_str());
+  }
+};
+
 // Copies the whole of `from` (read from its start) into `to`.
 Status copy_contents(int from, int to) {
   off_t offset = 0;
@@ -68,16 +76,22 @@ Result<shell::Json> install_appimage(const std::string& path, int source) {
   if (!S_ISREG(st.st_mode)) {
     return fail("the source path is neither a regular file nor a symlink to a regular file");
   }
-  const mode_t permissions = st.st_mode & 07777;
-  UniqueFd copy(open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+  // The copy is made aside and renamed into place once whole: a failed copy never leaves a
+  // truncated program where a working one was, and a running copy keeps its own file.
+  std::string partial = app::join_path(apps, "." + std::string(name) + ".partial-XXXXXX");
+  UniqueFd copy(mkostemp(partial.data(), O_CLOEXEC));
   if (!copy) return fail(last_os_error_text());
-  if (fchmod(copy.get(), permissions) != 0) return fail(last_os_error_text());
+  PartialFile cleanup{partial};
+  if (fchmod(copy.get(), st.st_mode & 07777) != 0) return fail(last_os_error_text());
   if (auto copied = copy_contents(source, copy.get()); !copied) return fail(copied.error());
+  if (fstat(copy.get(), &st) != 0 || fchmod(copy.get(), 0755) != 0) {
+    return fail(last_os_error_text());
+  }
+  if (auto closed = copy.close(); !closed) return fail(closed.error());
+  if (rename(partial.c_str(), destination.c_str()) != 0) return fail(last_os_error_text());
+  cleanup.path.clear();
   (void)unlink(path.c_str());
 
-  if (fstat(copy.get(), &st) != 0) return fail(last_os_error_text());
-  if (fchmod(copy.get(), 0755) != 0) return fail(last_os_error_text());
-  if (auto closed = copy.close(); !closed) return fail(closed.error());
   shell::Json result = shell::Json::object();
   result["exit"] = 0;
   result["path"] = app::lossy_utf8(destination);

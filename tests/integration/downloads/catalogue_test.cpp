@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include "download_env.hpp"
 #include "main/installer_download.hpp"
 #include "main/installer_files.hpp"
@@ -115,6 +119,31 @@ TEST_F(Catalogue, KindsSizesAndHomeDecideWhatHappens) {
   EXPECT_EQ(install(sign(path)).error(), "no home");
   EXPECT_TRUE(exists(path));
   EXPECT_EQ(list_installed_programs(), shell::Json::array());
+}
+
+TEST_F(Catalogue, AProgramThatIsRunningCanBeInstalledAgain) {
+  const std::string binary = test::read_file("/bin/sleep");
+  std::string path = download("TamvoSleep.AppImage", binary);
+  ASSERT_TRUE(install(sign(path)).ok());
+  const std::string copy = home_ + "/Applications/TamvoSleep.AppImage";
+
+  pid_t running = -1;
+  char* argv[] = {const_cast<char*>(copy.c_str()), const_cast<char*>("30"), nullptr};
+  ASSERT_EQ(posix_spawn(&running, copy.c_str(), nullptr, nullptr, argv, environ), 0);
+
+  path = download("TamvoSleep.AppImage", binary);
+  auto again = install(sign(path));
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(test::read_file(copy), binary);
+  EXPECT_EQ(test::mode_of(copy), 0755u);
+  // Only the program itself is left in the directory, no half-made copy.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home_ + "/Applications")) {
+    names.push_back(e.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"TamvoSleep.AppImage"});
 }
 
 TEST_F(Catalogue, LaunchNeedsTheMakersNameAndAnExistingProgram) {
