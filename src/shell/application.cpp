@@ -53,8 +53,12 @@ int Shell::run() {
     SetupHook setup;
   };
   auto* start = new Start{core_, std::move(setup_)};
-  g_main_context_invoke_full(
-      core_->main_context, G_PRIORITY_HIGH,
+  // An idle source, not g_main_context_invoke: that would run the hook at once, before the
+  // loop has started.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_HIGH);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         auto* s = static_cast<Start*>(data);
         if (!s->setup) return G_SOURCE_REMOVE;
@@ -72,6 +76,8 @@ int Shell::run() {
         return G_SOURCE_REMOVE;
       },
       start, [](gpointer data) { delete static_cast<Start*>(data); });
+  g_source_attach(source, core_->main_context);
+  g_source_unref(source);
 
   g_main_loop_run(core_->loop);
   core_->mark_loop_ended();

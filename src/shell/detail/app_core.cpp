@@ -36,8 +36,22 @@ void AppCore::request_exit(int status) {
     std::lock_guard lock(exit_mutex);
     if (!exit_status) exit_status = status;
   }
-  // g_main_loop_quit is safe from any thread and wakes the context.
-  if (loop) g_main_loop_quit(loop);
+  if (!loop) return;
+  // g_main_loop_quit is safe from any thread and wakes the context, but is lost while the
+  // loop is not running yet: an idle source repeats it once the loop turns.
+  g_main_loop_quit(loop);
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_HIGH);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      g_main_loop_ref(loop),
+      [](gpointer data) { g_main_loop_unref(static_cast<GMainLoop*>(data)); });
+  g_source_attach(source, main_context);
+  g_source_unref(source);
 }
 
 void AppCore::mark_loop_ended() {

@@ -1,0 +1,197 @@
+// The shell layer on its own, in this test process: windows, handles, the own scheme and the
+// main loop's end, with a real display.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "shell/application.hpp"
+#include "shell/embedded_assets.hpp"
+
+namespace tamvo::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+AppContext test_context() {
+  AppContext context;
+  context.config.product_name = "shell-test";
+  context.config.identifier = "io.tamvo.test.shell";
+  context.assets = embedded_asset_table();
+  context.default_icon = embedded_default_icon();
+  return context;
+}
+
+WindowOptions options_for(std::string label, decltype(WindowOptions::url) url) {
+  WindowOptions options;
+  options.label = std::move(label);
+  options.url = std::move(url);
+  options.title = "shell test";
+  return options;
+}
+
+// Polls from a non-main thread until `condition` holds.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+// Runs `body` with the main window's webview once its first load has finished; the answer of
+// the async function `js_body` is handed to `done`.
+void when_loaded_run_js(WebKitWebView* view, std::string js_body,
+                        std::function<void(std::string)> done) {
+  struct State {
+    std::string js;
+    std::function<void(std::string)> done;
+    bool fired = false;
+  };
+  auto* state = new State{std::move(js_body), std::move(done)};
+  g_signal_connect_data(
+      view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+        auto* s = static_cast<State*>(data);
+        if (event != WEBKIT_LOAD_FINISHED || s->fired) return;
+        s->fired = true;
+        webkit_web_view_call_async_javascript_function(
+            v, s->js.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+              auto* s = static_cast<State*>(data);
+              GError* error = nullptr;
+              JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                  WEBKIT_WEB_VIEW(source), result, &error);
+              std::string text = "error";
+              if (value) {
+                char* str = jsc_value_to_string(value);
+                text = str;
+                g_free(str);
+                g_object_unref(value);
+              } else {
+                text = std::string("error: ") + error->message;
+                g_error_free(error);
+              }
+              s->done(text);
+            },
+            s);
+      }),
+      state, [](gpointer data, GClosure*) { delete static_cast<State*>(data); }, GConnectFlags(0));
+}
+
+TEST(ShellWindow, EmbeddedPageIsServedPlainScriptsRunInOrderAndLastCloseEndsWithZero) {
+  auto context = test_context();
+  context.global_scripts = {"window.__order = ['global'];"};
+  std::string answer;
+  auto shell = Shell::build(
+      std::move(context), [](CommandCall) { return false; },
+      [&answer](AppHandle app) -> Status {
+        auto options = options_for("main", EmbeddedPage{"index.html"});
+        options.init_script = "window.__order.push('init');";
+        auto window = app.build_window(options);
+        if (!window) return fail(window.error());
+        return window->with_webview([&answer, window = *window](WebKitWebView* view) {
+          when_loaded_run_js(view,
+                             "const page = await fetch('/index.html');"
+                             "const missing = await fetch('/missing.html');"
+                             "const text = await page.text();"
+                             "return [location.href, page.status, text.length,"
+                             " text.slice(0, 15), missing.status,"
+                             " window.__order.join('+')].join(' ');",
+                             [&answer, window](std::string text) {
+                               answer = std::move(text);
+                               (void)window.close();
+                             });
+        });
+      });
+  ASSERT_TRUE(shell) << shell.error();
+  EXPECT_EQ(shell->run(), 0);
+  EXPECT_EQ(answer, "tamvo://localhost/index.html 200 472 <!doctype html> 404 global+init");
+}
+
+TEST(ShellWindow, HandlesWorkFromOtherThreadsAndFailClearlyOnceTheWindowIsGone) {
+  std::thread worker;
+  std::atomic<bool> checked{false};
+  auto shell = Shell::build(
+      test_context(), [](CommandCall) { return false; },
+      [&](AppHandle app) -> Status {
+        auto options = options_for("main", ExternalUrl{"about:blank"});
+        options.maximized = true;
+        options.min_width = 480;
+        options.min_height = 360;
+        auto window = app.build_window(options);
+        if (!window) return fail(window.error());
+        worker = std::thread([app, window = *window, &checked] {
+          auto duplicate = app.build_window(options_for("main", ExternalUrl{"about:blank"}));
+          ASSERT_FALSE(duplicate);
+          EXPECT_EQ(duplicate.error(), "a window with the label \"main\" already exists");
+
+          auto size_of = [&window] {
+            int w = 0, h = 0;
+            (void)window.with_webview([&](WebKitWebView* view) {
+              GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+              gtk_window_get_size(GTK_WINDOW(top), &w, &h);
+            });
+            return std::make_pair(w, h);
+          };
+          EXPECT_TRUE(eventually([&] { return size_of().first > 1000; }));  // maximized
+          // Leaving maximization and resizing at once: the size must hold afterwards.
+          EXPECT_TRUE(window.unmaximize());
+          EXPECT_TRUE(window.set_inner_size(900, 700));
+          EXPECT_TRUE(window.center());
+          EXPECT_TRUE(eventually([&] { return size_of() == std::make_pair(900, 700); }))
+              << size_of().first << "x" << size_of().second;
+          EXPECT_TRUE(window.set_inner_size(1000, 750));
+          EXPECT_TRUE(eventually([&] { return size_of() == std::make_pair(1000, 750); }));
+
+          auto url = window.current_url();
+          ASSERT_TRUE(url);
+          EXPECT_EQ(*url, "about:blank");
+          EXPECT_TRUE(window.clear_all_website_data());
+          EXPECT_TRUE(app.window("main").has_value());
+
+          EXPECT_TRUE(window.close());
+          EXPECT_TRUE(eventually([&] { return !window.exists(); }));
+          auto gone = window.show();
+          ASSERT_FALSE(gone);
+          EXPECT_TRUE(gone.error() == "window not found" ||
+                      gone.error() == "the event loop has ended")
+              << gone.error();
+          EXPECT_FALSE(app.window("main").has_value());
+          checked = true;
+        });
+        return {};
+      });
+  ASSERT_TRUE(shell) << shell.error();
+  EXPECT_EQ(shell->run(), 0);
+  worker.join();
+  EXPECT_TRUE(checked);
+}
+
+TEST(ShellWindow, ExitRequestEndsTheLoopWithItsStatus) {
+  auto shell = Shell::build(
+      test_context(), [](CommandCall) { return false; },
+      [](AppHandle app) -> Status {
+        auto window = app.build_window(options_for("main", ExternalUrl{"about:blank"}));
+        if (!window) return fail(window.error());
+        std::thread([app] { app.exit(7); }).detach();
+        return {};
+      });
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->run(), 7);
+}
+
+TEST(ShellWindow, SetupHookErrorIsFatal) {
+  auto shell = Shell::build(
+      test_context(), [](CommandCall) { return false; },
+      [](AppHandle) -> Status { return fail("no window for you"); });
+  ASSERT_TRUE(shell);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(shell->run(), 101);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no window for you"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamvo::shell
