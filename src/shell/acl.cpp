@@ -49,10 +49,9 @@ bool entry_matches(const ResolvedCommand& entry, std::string_view label,
          std::any_of(entry.windows.begin(), entry.windows.end(), label_matches);
 }
 
-bool any_entry_matches(const std::map<std::string, std::vector<ResolvedCommand>>& table,
-                       std::string_view command, std::string_view label,
+bool any_entry_matches(const CommandTable& table, std::string_view command, std::string_view label,
                        const CallerOrigin& origin) {
-  const auto it = table.find(std::string(command));
+  const auto it = table.find(command);
   if (it == table.end()) return false;
   return std::any_of(it->second.begin(), it->second.end(), [&](const ResolvedCommand& entry) {
     return entry_matches(entry, label, origin);

@@ -60,10 +60,14 @@ struct ResolvedCommand {
   std::optional<std::size_t> scope;  // no command carries a scope here
 };
 
+// Ordered by name; looked up by a name's text without copying it.
+using CommandTable = std::map<std::string, std::vector<ResolvedCommand>, std::less<>>;
+using ManifestMap = std::map<std::string, Manifest, std::less<>>;
+
 struct CapabilityTables {
-  std::map<std::string, Manifest> manifests;
-  std::map<std::string, std::vector<ResolvedCommand>> allowed;
-  std::map<std::string, std::vector<ResolvedCommand>> denied;
+  ManifestMap manifests;
+  CommandTable allowed;
+  CommandTable denied;
 };
 
 // What the calling frame is, as the web engine reports it (never what page script claims):
@@ -120,6 +124,6 @@ std::string permission_identifier(std::string_view prefix, std::string_view comm
 
 // Inserts "core" and the nine "core:<group>" manifests: an allow- and a deny- permission per
 // core command and each group's default set.
-void add_core_manifests(std::map<std::string, Manifest>& manifests);
+void add_core_manifests(ManifestMap& manifests);
 
 }  // namespace tamvo::shell

@@ -29,7 +29,7 @@ void add_command_permissions(Manifest& manifest, std::string_view group, std::st
 
 }  // namespace
 
-void add_core_manifests(std::map<std::string, Manifest>& manifests) {
+void add_core_manifests(ManifestMap& manifests) {
   Manifest core;
   core.default_set = PermissionSet{"default", "", {}};
   for (const CoreGroup& group : core_command_groups()) {
@@ -65,8 +65,8 @@ struct Grants {
 
 constexpr int kMaxSetDepth = 8;
 
-Status collect(const std::map<std::string, Manifest>& manifests, std::string_view reference,
-               std::string_view base, int depth, Grants& grants) {
+Status collect(const ManifestMap& manifests, std::string_view reference, std::string_view base,
+               int depth, Grants& grants) {
   if (depth > kMaxSetDepth)
     return fail("capability: permission sets nested too deep at " + std::string(reference));
   std::string_view key = base;
@@ -75,7 +75,7 @@ Status collect(const std::map<std::string, Manifest>& manifests, std::string_vie
     key = reference.substr(0, colon);
     name = reference.substr(colon + 1);
   }
-  const auto manifest = manifests.find(std::string(key));
+  const auto manifest = manifests.find(key);
   if (manifest == manifests.end())
     return fail("capability: no manifest for permission " + std::string(reference));
 
@@ -127,8 +127,8 @@ Result<std::vector<ResolvedCommand>> make_entries(const Capability& capability) 
   return entries;
 }
 
-Status fill(std::map<std::string, std::vector<ResolvedCommand>>& table,
-            const std::vector<std::string>& commands, const Capability& capability) {
+Status fill(CommandTable& table, const std::vector<std::string>& commands,
+            const Capability& capability) {
   for (const auto& command : commands) {
     auto entries = make_entries(capability);
     if (!entries) return fail(std::move(entries).error());
