@@ -77,6 +77,26 @@ gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing
   return TRUE;
 }
 
+// The test authority's host certificate, when it lies beside the authority, is allowed for
+// the known hosts up front, so that requests other than top-level loads (which alone report
+// TLS errors to the view) reach them too.
+void pre_allow_test_host_certificate(AppCore& core, WebKitWebContext* context,
+                                     const std::string& ca_path) {
+  std::string dir = ca_path.substr(0, ca_path.find_last_of('/') + 1);
+  std::string host_path = dir + "host.pem";
+  if (!g_file_test(host_path.c_str(), G_FILE_TEST_EXISTS)) return;
+  GErrorOwner error;
+  auto certificate = GObjectPtr<GTlsCertificate>::adopt(
+      g_tls_certificate_new_from_file(host_path.c_str(), error.out()));
+  if (!certificate || g_tls_certificate_verify(certificate.get(), nullptr, core.test_ca.get()) != 0)
+    return;
+  for (std::string_view host : {build::kWebHost, build::kOtherHost, build::kDomain}) {
+    if (!is_test_host(host)) continue;
+    std::string name(host);
+    webkit_web_context_allow_tls_certificate_for_host(context, certificate.get(), name.c_str());
+  }
+}
+
 }  // namespace
 
 Result<GObjectPtr<WebKitWebContext>> make_web_context(AppCore& core) {
@@ -109,6 +129,8 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(AppCore& core) {
     if (!core.test_ca)
       std::fprintf(stderr, "tamvo desktop shell: test certificate authority not loaded: %s\n",
                    error.message());
+    else
+      pre_allow_test_host_certificate(core, context.get(), path);
   }
   return context;
 }

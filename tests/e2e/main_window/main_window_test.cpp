@@ -203,5 +203,22 @@ TEST(MainWindow, LocationIsAllowedOnlyOnTheStartHostAndNotificationsNever) {
   EXPECT_EQ(close_and_wait(program, *window), 0);
 }
 
+// Requests that are not top-level loads report no TLS error to the view: the test build
+// trusts the test authority's host certificate for the known hosts from the start.
+TEST(MainWindow, TestBuildReachesTheOtherKnownHostFromThePage) {
+  Sandbox sandbox;
+  std::string id = unique_id("subresource");
+  StandIn::set_plan(id, "try { await fetch('https://" + std::string(build::kOtherHost) +
+                            "/favicon.ico', {mode: 'no-cors'}); await t.report('fetch', 'ok'); }"
+                            " catch (e) { await t.report('fetch', String(e)); }");
+  Program program(sandbox, with_locale({StandIn::panel_address(id)}));
+  auto fetched = StandIn::wait_report(id, "fetch", 60s);
+  ASSERT_TRUE(fetched) << program.stderr_text();
+  EXPECT_EQ(*fetched, "ok");
+  auto window = find_window(program.pid(), 10s);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(close_and_wait(program, *window), 0);
+}
+
 }  // namespace
 }  // namespace tamvo::test
