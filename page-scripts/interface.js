@@ -21,6 +21,7 @@
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
   const isArray = Array.isArray;
+  const keys = Object.keys;
   const isView = ArrayBuffer.isView;
   const ArrayBufferCtor = ArrayBuffer;
   const PromiseCtor = Promise;
@@ -118,16 +119,24 @@
     return 'a DOM object';
   }
 
-  // Only plain JSON may cross; anything JSON.stringify would drop or mangle is refused.
-  function replacer(key, value) {
+  // Only plain JSON may cross: anything JSON.stringify would silently drop or mangle is
+  // refused. A walk of its own keeps JSON.stringify on its fast path for long texts.
+  function refuseNonJson(value, key, depth) {
     const type = typeof value;
     if (type === 'function' || type === 'symbol' || type === 'bigint' ||
         (type === 'object' && value !== null &&
          ((NodeCtor && value instanceof NodeCtor) || (WindowCtor && value instanceof WindowCtor)))) {
-      throw new TypeError(describe(value) + (key === '' ? '' : ' at key "' + key + '"') +
+      throw new TypeError(describe(value) + (key === null ? '' : ' at key "' + key + '"') +
                           ' cannot be sent');
     }
-    return value;
+    // Deeper than this is a cycle or nothing a command reads; JSON.stringify judges it.
+    if (type !== 'object' || value === null || depth > 64) return;
+    if (isArray(value)) {
+      for (let i = 0; i < value.length; i++) refuseNonJson(value[i], StringCtor(i), depth + 1);
+      return;
+    }
+    const names = keys(value);
+    for (let i = 0; i < names.length; i++) refuseNonJson(value[names[i]], names[i], depth + 1);
   }
 
   function sendInline(id, cmd, text) {
@@ -168,7 +177,12 @@
       }
       let text;
       try {
-        text = args === undefined ? '{}' : stringify(args, replacer);
+        if (args === undefined) {
+          text = '{}';
+        } else {
+          refuseNonJson(args, null, 0);
+          text = stringify(args);
+        }
       } catch (e) {
         reject('invoke arguments must be JSON: ' + StringCtor(e && e.message || e));
         return;

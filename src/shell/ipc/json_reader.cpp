@@ -33,6 +33,22 @@ std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
   return len;
 }
 
+bool plain_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// Eight bytes at once: true when none is a control character, non-ASCII, '"' or '\\'.
+bool plain_word(const unsigned char* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  std::uint64_t quote = w ^ (kOnes * '"');
+  std::uint64_t backslash = w ^ (kOnes * '\\');
+  std::uint64_t special = (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) |
+                          ((quote - kOnes) & ~quote & kHigh) |
+                          ((backslash - kOnes) & ~backslash & kHigh);
+  return special == 0;
+}
+
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -241,7 +257,11 @@ class Reader {
     for (;;) {
       // Bulk copy of the plain ASCII run: the hot loop for long base64 texts.
       const unsigned char* run = p_;
-      while (p_ != end_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+      for (;;) {
+        while (end_ - p_ >= 8 && plain_word(p_)) p_ += 8;
+        if (p_ == end_ || !plain_byte(*p_)) break;
+        ++p_;
+      }
       s.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
       if (p_ == end_) return failed("unterminated string");
       unsigned char c = *p_;

@@ -115,17 +115,27 @@ std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
   std::vector<std::uint8_t> body;
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
-  constexpr std::size_t kChunk = 1 << 20;
-  for (;;) {
-    std::size_t used = body.size();
-    body.resize(used + kChunk);
-    GErrorOwner error;
-    gssize n = g_input_stream_read(stream.get(), body.data() + used, kChunk, nullptr, error.out());
-    if (n <= 0) {
-      body.resize(used);
-      break;
+  // The body is in memory: size it once instead of growing it.
+  if (G_IS_SEEKABLE(stream.get()) && g_seekable_can_seek(G_SEEKABLE(stream.get()))) {
+    GSeekable* seekable = G_SEEKABLE(stream.get());
+    goffset start = g_seekable_tell(seekable);
+    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
+      goffset end = g_seekable_tell(seekable);
+      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end > start) {
+        body.resize(static_cast<std::size_t>(end - start));
+        gsize got = 0;
+        GErrorOwner error;
+        g_input_stream_read_all(stream.get(), body.data(), body.size(), &got, nullptr, error.out());
+        body.resize(got);
+      }
     }
-    body.resize(used + static_cast<std::size_t>(n));
+  }
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    GErrorOwner error;
+    gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, error.out());
+    if (n <= 0) break;
+    body.insert(body.end(), chunk, chunk + n);
   }
   return body;
 }
