@@ -107,7 +107,8 @@ TEST_F(WindowCommands, CtlOperationsReachTheWindowManager) {
                                         {"label", "tamvo-vandor-ctl"},
                                         {"title", a_title}}
                                        .dump() +
-                                   "));");
+                                   "));" + kGo +
+                                   "await go(1); await t.call('tamvo_window_ctl', {op: 'close'});");
   StandIn::set_plan(a_plan, std::string(kGo) + R"(
 const ctl = async (n, args) => { await go(n); await t.report('step' + n, await t.call('tamvo_window_ctl', args)); };
 await ctl(1, {op: 'size', width: 100, height: 100});
@@ -182,6 +183,13 @@ await ctl(12, {op: 'close'});
   // The closed page cannot report its answer; the window's end is what shows.
   StandIn::set_plan(a_plan + "-go12", "go");
   EXPECT_TRUE(wait_until([&] { return windows(a_title).empty(); }, 10s));
+  EXPECT_TRUE(program_->running());
+  EXPECT_EQ(windows(b_title).size(), 1u);
+
+  // Closing the main window while another is open leaves the process running.
+  ASSERT_EQ(windows("Folari").size(), 1u);
+  StandIn::set_plan(main_plan + "-go1", "go");
+  EXPECT_TRUE(wait_until([&] { return windows("Folari").empty(); }, 10s));
   EXPECT_TRUE(program_->running());
   EXPECT_EQ(windows(b_title).size(), 1u);
 }
