@@ -80,11 +80,8 @@ struct Runtime::Pools {
   }
 };
 
-Runtime::Runtime() : pools_(std::make_unique<Pools>()) {
-  unsigned count = std::max(2u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i < count; ++i)
-    pools_->workers.emplace_back([pools = pools_.get()] { pools->worker_loop(); });
-}
+// The workers start with the first task, so that start-up does not pay for them.
+Runtime::Runtime() : pools_(std::make_unique<Pools>()) {}
 
 Runtime::~Runtime() {
   {
@@ -93,7 +90,21 @@ Runtime::~Runtime() {
   }
   pools_->work_ready.notify_all();
   pools_->blocking_ready.notify_all();
-  for (auto& worker : pools_->workers) worker.join();
+  bool inside_worker = false;
+  for (auto& worker : pools_->workers) {
+    // The last owner may be a task itself: a thread cannot join itself, and its loop still
+    // reads the pools after this returns.
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();
+      inside_worker = true;
+    } else {
+      worker.join();
+    }
+  }
+  if (inside_worker) {
+    (void)pools_.release();
+    return;
+  }
   // Blocking threads are detached (a job may wait on the keyring or the network for a long
   // time); wait only for those that are idle or finish promptly.
   std::unique_lock lock(pools_->mutex);
@@ -109,6 +120,11 @@ Runtime::~Runtime() {
 void Runtime::spawn(std::function<void()> task) {
   {
     std::lock_guard lock(pools_->mutex);
+    if (pools_->workers.empty()) {
+      unsigned count = std::max(2u, std::thread::hardware_concurrency());
+      for (unsigned i = 0; i < count; ++i)
+        pools_->workers.emplace_back([pools = pools_.get()] { pools->worker_loop(); });
+    }
     pools_->tasks.push_back(std::move(task));
   }
   pools_->work_ready.notify_one();
