@@ -15,6 +15,7 @@
 #include "morvak/catalogue.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state_registry.hpp"
+#include "signin/signin_commands.hpp"
 
 namespace tamvo::app {
 
@@ -63,10 +64,6 @@ Result<Slot*> slot(const CommandCall& call) {
   auto var = (expr);           \
   if (!var) return answer(fail(std::move(var).error()))
 
-void not_yet_built(const CommandCall& call, const Answer& answer) {
-  answer(fail(call.name + ": not yet built"));
-}
-
 constexpr std::array<Entry, 23> kCommands{{
     {"tts_available", Mode::immediate,
      [](const CommandCall&, const Answer& answer) { answer(Json(tts_available())); }},
@@ -109,20 +106,28 @@ constexpr std::array<Entry, 23> kCommands{{
        TAMVO_PARAM(url, args::text(c.payload, c.name, "url"));
        answer(encode(open_app_window(*url)));
      }},
-    // The sign-in commands read their parameters already; their bodies come later.
-    {"tamvo_signin_state", Mode::immediate, not_yet_built},
+    {"tamvo_signin_state", Mode::immediate,
+     [](const CommandCall& c, const Answer& answer) {
+       answer(signin_cmd::signin_state(c.window));
+     }},
     {"tamvo_signin_mint", Mode::task,
      [](const CommandCall& c, const Answer& answer) {
        TAMVO_PARAM(access, args::text(c.payload, c.name, "access"));
-       not_yet_built(c, answer);
+       signin_cmd::signin_mint(c.window, std::move(access).value(), c.app.runtime(), answer);
      }},
     {"tamvo_signin_share", Mode::task,
      [](const CommandCall& c, const Answer& answer) {
        TAMVO_PARAM(ticket, args::text(c.payload, c.name, "ticket"));
-       not_yet_built(c, answer);
+       signin_cmd::signin_share(c.window, std::move(ticket).value(), c.app.runtime(), answer);
      }},
-    {"tamvo_signin_forget", Mode::task, not_yet_built},
-    {"tamvo_signin_forget_here", Mode::task, not_yet_built},
+    {"tamvo_signin_forget", Mode::task,
+     [](const CommandCall& c, const Answer& answer) {
+       signin_cmd::signin_forget(c.app.runtime(), answer);
+     }},
+    {"tamvo_signin_forget_here", Mode::task,
+     [](const CommandCall& c, const Answer& answer) {
+       signin_cmd::signin_forget_here(c.window, c.app.runtime(), answer);
+     }},
     {"tamvo_update_begin", Mode::immediate,
      [](const CommandCall& c, const Answer& answer) {
        TAMVO_PARAM(s, slot<UpdateSlot>(c));

@@ -98,6 +98,8 @@ TEST_F(DispatcherTest, UnknownNamesAreLeftUnanswered) {
 TEST_F(DispatcherTest, EveryOwnCommandIsHandledAndAnswered) {
   register_slots();
   for (std::string_view name : own_command_names()) {
+    // Its body signs this machine out everywhere, page or no page.
+    if (name == "tamvo_signin_forget") continue;
     Settlement& s = fresh();
     const bool handled = dispatch(std::string(name), json("{}"), s);
     EXPECT_EQ(handled, !name.starts_with("zuvi_")) << name;
@@ -208,7 +210,7 @@ TEST_F(DispatcherTest, TaskArgumentErrorsArriveFromTheTask) {
       {"tamvo_morvak_install", json(R"({"kind":7})"),
        "invalid args `kind` for command `tamvo_morvak_install`: invalid type: integer `7`, "
        "expected a string"},
-      {"tamvo_signin_share", json(R"({"ticket":"t"})"), "tamvo_signin_share: not yet built"},
+      {"tamvo_signin_share", json(R"({"ticket":"t"})"), "no"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
