@@ -14,8 +14,9 @@ bool is_valid_event_name(std::string_view name) {
 
 Status EventHub::listen(const std::string& label, std::string_view event, std::uint64_t id) {
   if (!is_valid_event_name(event)) return fail("invalid event name");
-  auto& ids = listeners_[label];
-  if (!ids.emplace(id, std::string(event)).second) return fail("listener id already in use");
+  // A document never reuses an id, so an id already taken is a leftover of the previous
+  // document (a listen that raced the navigation): the new listener replaces it.
+  listeners_[label][id] = std::string(event);
   return {};
 }
 

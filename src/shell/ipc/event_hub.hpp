@@ -31,6 +31,7 @@ class EventHub {
 
   explicit EventHub(Sink sink) : sink_(std::move(sink)) {}
 
+  // Fails only for an invalid event name; an id already taken in that window is replaced.
   [[nodiscard]] Status listen(const std::string& label, std::string_view event, std::uint64_t id);
   // Unknown ids are no error: the listener may already be gone with its document.
   void unlisten(const std::string& label, std::uint64_t id);

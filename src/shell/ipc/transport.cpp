@@ -180,6 +180,10 @@ struct Transport::Impl {
                                     WebKitScriptMessageReply* reply, gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   static void on_ipc_request(WebKitURISchemeRequest* request, gpointer data);
+  static void handle_script_message(JSCValue* value, WebKitScriptMessageReply* reply,
+                                    Binding* binding);
+  static void handle_ipc_request(WebKitURISchemeRequest* request, std::shared_ptr<State> state,
+                                 bool& answered);
 
   std::shared_ptr<State> state;
 };
@@ -224,7 +228,16 @@ void Transport::Impl::State::deliver_event(const std::string& label,
 
 gboolean Transport::Impl::on_script_message(WebKitUserContentManager*, JSCValue* value,
                                             WebKitScriptMessageReply* reply, gpointer data) {
-  auto* binding = static_cast<Binding*>(data);
+  // Nothing throws into WebKit. A reply dropped unanswered still rejects the page's promise.
+  try {
+    handle_script_message(value, reply, static_cast<Binding*>(data));
+  } catch (...) {
+  }
+  return TRUE;
+}
+
+void Transport::Impl::handle_script_message(JSCValue* value, WebKitScriptMessageReply* reply,
+                                            Binding* binding) {
   auto target = std::make_shared<ScriptReplyRef>(reply);
   auto state = binding->state.lock();
   auto answer_now = [&](std::string_view error) {
@@ -235,18 +248,18 @@ gboolean Transport::Impl::on_script_message(WebKitUserContentManager*, JSCValue*
   };
   if (!state) {
     answer_now("the shell has ended");
-    return TRUE;
+    return;
   }
   if (!jsc_value_is_string(value)) {
     answer_now("IPC call refused: malformed message");
-    return TRUE;
+    return;
   }
   char* raw = jsc_value_to_string(value);
   auto call = parse_relay_message(raw ? std::string_view(raw) : std::string_view());
   g_free(raw);
   if (!call) {
     answer_now(call.error());
-    return TRUE;
+    return;
   }
   auto jsc = state->jsc;
   Reply settle = Reply::with_callback([target, jsc](bool resolved, Json result) mutable {
@@ -258,7 +271,6 @@ gboolean Transport::Impl::on_script_message(WebKitUserContentManager*, JSCValue*
   });
   target.reset();
   state->dispatch(binding->label, std::move(*call), std::move(settle));
-  return TRUE;
 }
 
 void Transport::Impl::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -269,7 +281,16 @@ void Transport::Impl::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpo
 }
 
 void Transport::Impl::on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto state = static_cast<std::weak_ptr<State>*>(data)->lock();
+  bool answered = false;
+  try {
+    handle_ipc_request(request, static_cast<std::weak_ptr<State>*>(data)->lock(), answered);
+  } catch (...) {
+    if (!answered) finish_request(request, 500, rejection_text("IPC call failed"), std::nullopt);
+  }
+}
+
+void Transport::Impl::handle_ipc_request(WebKitURISchemeRequest* request,
+                                         std::shared_ptr<State> state, bool& answered) {
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   auto origin = header(headers, "Origin");
   const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -305,6 +326,7 @@ void Transport::Impl::on_ipc_request(WebKitURISchemeRequest* request, gpointer d
     });
   });
   held.reset();
+  answered = true;  // from here on the reply answers, whatever happens
   state->dispatch(label->second, std::move(*call), std::move(settle));
 }
 

@@ -23,11 +23,12 @@ Json refused(const std::string& text) { return Json{{"ok", false}, {"error", tex
 class Ipc : public ::testing::Test {
  protected:
   // One window per "label=address" argument.
-  void start(const std::vector<std::string>& windows) {
+  void start(const std::vector<std::string>& windows, const std::string& eval = {}) {
     ProgramOptions options;
     options.program = IPC_TEST_APP;
     options.args = windows;
     options.env = {{"LANG", "C.UTF-8"}};
+    if (!eval.empty()) options.env["IPC_TEST_EVAL"] = eval;
     program_ = std::make_unique<Program>(sandbox_, std::move(options));
   }
 
@@ -140,6 +141,21 @@ await t.report('events', {got: got, marker: marker});
     {"name": "tamvo://test-event", "payload": "from the page"},
     {"name": "tamvo://test-event", "payload": "to main"}
   ])"));
+}
+
+TEST_F(Ipc, PagesOfTheOwnSchemeCallAsLocal) {
+  start({"private-own=tamvo://localhost/index.html"}, R"(
+(async () => {
+  const r = await __TAMVO__.core.invoke('echo', {origin: location.origin})
+      .then((v) => ({ok: v}), (e) => ({error: e}));
+  await __TAMVO__.core.invoke('report', r);
+})();
+)");
+  std::string out;
+  wait_until([&] { return (out = program_->stdout_text()).find("report ") != std::string::npos; },
+             30s);
+  EXPECT_NE(out.find(R"(report {"ok":{"json":{"origin":"tamvo://localhost"}}})"), std::string::npos)
+      << out << program_->stderr_text();
 }
 
 TEST_F(Ipc, LabelsAndOriginsTheTablesDoNotAdmitAreRefused) {

@@ -1,8 +1,13 @@
 // A small program on the real shell for the IPC tests: the program's own application context
 // and capability tables, with a command handler of its own that shows what reached it.
 //   ipc_test_app <label>=<address>...
-// Every call that reaches the handler is logged as "call <name> <label>" on standard output.
+// Every call that reaches the handler is logged as "call <name> <label>" on standard output,
+// and "report <json>" for the command `report`. $IPC_TEST_EVAL, when set, runs as a page
+// script in every window once its page has loaded (for pages that have no script).
+#include <webkit2/webkit2.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +40,9 @@ bool handle(shell::CommandCall call) {
     call.reply.resolve(nullptr);
   } else if (call.name == "reply_later") {
     call.app.runtime().spawn([reply = call.reply] { reply.resolve("from a worker"); });
+  } else if (call.name == "report") {
+    std::cout << "report " << payload.json().dump() << std::endl;
+    call.reply.resolve(nullptr);
   } else if (call.name == "drop") {
     // Answers nothing: the shell must still settle the page's promise.
   } else if (call.name == "throw") {
@@ -43,6 +51,12 @@ bool handle(shell::CommandCall call) {
     return false;
   }
   return true;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer script) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  webkit_web_view_evaluate_javascript(view, static_cast<const char*>(script), -1, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -60,6 +74,14 @@ int main(int argc, char** argv) {
       options.url = shell::ExternalUrl{arg.substr(eq + 1)};
       auto window = app.build_window(std::move(options));
       if (!window) return Status(fail(window.error()));
+      if (const char* script = std::getenv("IPC_TEST_EVAL")) {
+        Status hooked = window->with_webview([script](WebKitWebView* view) {
+          g_signal_connect_data(
+              view, "load-changed", G_CALLBACK(on_load_changed), g_strdup(script),
+              [](gpointer data, GClosure*) { g_free(data); }, GConnectFlags(0));
+        });
+        if (!hooked) return hooked;
+      }
     }
     return Status();
   });

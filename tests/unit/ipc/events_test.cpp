@@ -59,17 +59,18 @@ TEST(EventHub, UnlistenAndForgottenWindowsStopDelivery) {
   EXPECT_EQ(h.hub.listener_count("b"), 0u);
 }
 
-TEST(EventHub, RefusesBadNamesAndReusedIds) {
+TEST(EventHub, RefusesBadNamesAndLetsATakenIdBeReplaced) {
   Hub h;
   for (const char* bad : {"", "has space", "quote\"", "semi;colon", "<script>"})
     EXPECT_FALSE(h.hub.listen("main", bad, 1)) << bad;
-  EXPECT_EQ(std::string(std::string(300, 'a')).size(), 300u);
-  EXPECT_FALSE(h.hub.listen("main", std::string(300, 'a'), 1));
-  ASSERT_TRUE(h.hub.listen("main", "e", 7));
-  auto again = h.hub.listen("main", "f", 7);
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "listener id already in use");
-  EXPECT_TRUE(h.hub.listen("other", "e", 7));  // ids are per window
+  EXPECT_FALSE(h.hub.listen("main", std::string(257, 'a'), 1));
+  EXPECT_TRUE(h.hub.listen("main", std::string(256, 'a'), 1));
+  // A leftover of the previous document under the same id gives way to the new listener.
+  ASSERT_TRUE(h.hub.listen("main", "old", 7));
+  ASSERT_TRUE(h.hub.listen("main", "new", 7));
+  h.hub.emit("main", "old", 1);
+  h.hub.emit("main", "new", 2);
+  EXPECT_EQ(h.seen, (std::vector<Delivery>{{"main", {7}, "new", "2"}}));
 }
 
 struct PluginCall {
