@@ -69,6 +69,7 @@ TEST_F(CommandRoad, OwnPageSignalsNamesAndArgumentErrorsFromTheMainWindow) {
                        Json::array({"plugin:window|close", Json::object()}),
                        Json::array({"plugin:window|set_size", Json::object()}),
                        Json::array({"plugin:tray|new", Json::object()}),
+                       Json::array({"tamvo_signin_state", Json::object()}),
                    }),
                    "https://a.b." + domain + "/app?plan=" + sub));
   StandIn::set_plan(sub, calling_then(signals, "https://" + domain + "/app?plan=" + bare));
@@ -77,7 +78,7 @@ TEST_F(CommandRoad, OwnPageSignalsNamesAndArgumentErrorsFromTheMainWindow) {
   start(plan);
 
   const Json main = calls_of(plan);
-  ASSERT_EQ(main.size(), 13u) << main.dump();
+  ASSERT_EQ(main.size(), 14u) << main.dump();
   EXPECT_EQ(main[0], kNull);
   EXPECT_EQ(main[1], kNull);
   EXPECT_EQ(main[2], kNull);
@@ -94,6 +95,7 @@ TEST_F(CommandRoad, OwnPageSignalsNamesAndArgumentErrorsFromTheMainWindow) {
   EXPECT_EQ(main[10], refused("Command plugin:window|close not allowed by ACL"));
   EXPECT_EQ(main[11], refused("Command plugin:window|set_size not allowed by ACL"));
   EXPECT_EQ(main[12], refused("plugin tray not found"));
+  EXPECT_EQ(main[13], (Json{{"ok", true}, {"value", {{"signed_in", false}}}}));
 
   // Another subdomain passes the tables but is not the own page.
   EXPECT_EQ(calls_of(sub), Json::array({refused("ready: not the application's own page"),
@@ -103,6 +105,33 @@ TEST_F(CommandRoad, OwnPageSignalsNamesAndArgumentErrorsFromTheMainWindow) {
                                  refused("Command tamvo_gate_show not allowed by ACL")});
   EXPECT_EQ(calls_of(bare), none);
   EXPECT_EQ(calls_of(foreign), none);
+}
+
+TEST_F(CommandRoad, OtherWindowsAreNeverTheOwnPage) {
+  const std::string plan = unique_id("road-open");
+  const std::string vandor = plan + "-vandor";
+  const std::string game = plan + "-game";
+  const Json open_vandor = {{"url", StandIn::panel_address(vandor)}, {"label", "tamvo-vandor-r"}};
+  const Json open_game = {{"url", StandIn::panel_address(game)}};
+  StandIn::set_plan(plan, calling(Json::array({Json::array({"tamvo_open_window", open_vandor}),
+                                               Json::array({"tamvo_open_window", open_game})})));
+  const Json calls = Json::array({Json::array({"tamvo_gate_show", Json::object()}),
+                                  Json::array({"tamvo_app_ready", Json::object()}),
+                                  Json::array({"tamvo_signin_state", Json::object()})});
+  StandIn::set_plan(vandor, calling(calls));
+  StandIn::set_plan(game, calling(calls));
+  start(plan);
+
+  EXPECT_EQ(calls_of(plan), Json::array({kNull, kNull}));
+  // Admitted by the tables, refused by the own-page test.
+  EXPECT_EQ(calls_of(vandor),
+            Json::array({refused("gate: not the application's own page"),
+                         refused("ready: not the application's own page"), refused("no")}));
+  // The default label of an opened window matches no label pattern.
+  EXPECT_EQ(calls_of(game),
+            Json::array({refused("Command tamvo_gate_show not allowed by ACL"),
+                         refused("Command tamvo_app_ready not allowed by ACL"),
+                         refused("Command tamvo_signin_state not allowed by ACL")}));
 }
 
 }  // namespace
