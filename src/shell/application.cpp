@@ -23,6 +23,13 @@ Shell::Shell(std::shared_ptr<detail::AppCore> core, SetupHook setup)
     : core_(std::move(core)), setup_(std::move(setup)) {}
 
 Result<Shell> Shell::build(AppContext context, CommandHandler handler, SetupHook setup) {
+  // The command line is not GTK's to read; the window class comes from the product name.
+  if (!g_get_prgname() && !context.config.product_name.empty()) {
+    std::string name = context.config.product_name;
+    for (char& c : name) c = static_cast<char>(g_ascii_tolower(c));
+    g_set_prgname(name.c_str());
+    g_set_application_name(context.config.product_name.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr))
     return fail("failed to initialise GTK: cannot open the display");
   auto core = std::make_shared<detail::AppCore>(std::move(context), std::move(handler));
