@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "shell/application.hpp"
@@ -191,6 +192,41 @@ TEST(ShellWindow, SetupHookErrorIsFatal) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(shell->run(), 101);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no window for you"), std::string::npos);
+}
+
+TEST(ShellWindow, FocusChangesReachTheWindowsHandlers) {
+  std::thread worker;
+  std::mutex mutex;
+  std::vector<bool> seen;
+  auto shell = Shell::build(
+      test_context(), [](CommandCall) { return false; },
+      [&](AppHandle app) -> Status {
+        auto main = app.build_window(options_for("main", ExternalUrl{"about:blank"}));
+        if (!main) return fail(main.error());
+        auto registered = main->on_focus_changed([&](bool focused) {
+          std::lock_guard lock(mutex);
+          seen.push_back(focused);
+        });
+        if (!registered) return registered;
+        worker = std::thread([app, main = *main, &mutex, &seen] {
+          auto last_is = [&](bool value) {
+            std::lock_guard lock(mutex);
+            return !seen.empty() && seen.back() == value;
+          };
+          EXPECT_TRUE(eventually([&] { return last_is(true); }));
+          auto other = app.build_window(options_for("other", ExternalUrl{"about:blank"}));
+          ASSERT_TRUE(other);
+          EXPECT_TRUE(eventually([&] { return last_is(false); }));
+          EXPECT_TRUE(main.set_focus());
+          EXPECT_TRUE(eventually([&] { return last_is(true); }));
+          EXPECT_TRUE(other->close());
+          EXPECT_TRUE(main.close());
+        });
+        return {};
+      });
+  ASSERT_TRUE(shell) << shell.error();
+  EXPECT_EQ(shell->run(), 0);
+  worker.join();
 }
 
 }  // namespace
