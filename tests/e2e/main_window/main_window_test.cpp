@@ -220,5 +220,17 @@ TEST(MainWindow, TestBuildReachesTheOtherKnownHostFromThePage) {
   EXPECT_EQ(close_and_wait(program, *window), 0);
 }
 
+TEST(MainWindow, WithoutADisplayStartUpFailsWithStatus101) {
+  Sandbox sandbox;
+  auto options = with_locale({});
+  options.env["DISPLAY"] = std::nullopt;
+  options.env["WAYLAND_DISPLAY"] = std::nullopt;
+  Program program(sandbox, options);
+  EXPECT_EQ(program.wait_exit(60s), 101);
+  EXPECT_NE(program.stderr_text().find("error while running tamvo desktop shell"),
+            std::string::npos)
+      << program.stderr_text();
+}
+
 }  // namespace
 }  // namespace tamvo::test
