@@ -25,6 +25,8 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressRestoresTo1280x800AndClosesWithS
   auto window = find_window(program.pid(), 60s);
   ASSERT_TRUE(window) << program.stderr_text();
   EXPECT_EQ(window_title(*window), "Folari");
+  EXPECT_NE(run_capture({"xprop", "-id", *window, "_NET_WM_ICON"}).find("Icon (32 x 32)"),
+            std::string::npos);
   EXPECT_TRUE(wait_until([&] { return is_maximized(*window); }, 10s)) << window_state(*window);
 
   auto globals = StandIn::wait_report(id, "globals", 60s);
