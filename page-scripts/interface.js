@@ -26,6 +26,7 @@
   const ArrayBufferCtor = ArrayBuffer;
   const PromiseCtor = Promise;
   const MapCtor = Map;
+  const WeakSetCtor = WeakSet;
   const CustomEventCtor = CustomEvent;
   const MouseEventCtor = MouseEvent;
   const NodeCtor = window.Node;
@@ -121,7 +122,7 @@
 
   // Only plain JSON may cross: anything JSON.stringify would silently drop or mangle is
   // refused. A walk of its own keeps JSON.stringify on its fast path for long texts.
-  function refuseNonJson(value, key, depth) {
+  function refuseNonJson(value, key, depth, seen) {
     const type = typeof value;
     if (type === 'function' || type === 'symbol' || type === 'bigint' ||
         (type === 'object' && value !== null &&
@@ -129,14 +130,15 @@
       throw new TypeError(describe(value) + (key === null ? '' : ' at key "' + key + '"') +
                           ' cannot be sent');
     }
-    // Deeper than this is a cycle or nothing a command reads; JSON.stringify judges it.
-    if (type !== 'object' || value === null || depth > 64) return;
+    // Each object is walked once; cycles and absurd depths are left to JSON.stringify.
+    if (type !== 'object' || value === null || depth > 64 || seen.has(value)) return;
+    seen.add(value);
     if (isArray(value)) {
-      for (let i = 0; i < value.length; i++) refuseNonJson(value[i], StringCtor(i), depth + 1);
+      for (let i = 0; i < value.length; i++) refuseNonJson(value[i], StringCtor(i), depth + 1, seen);
       return;
     }
     const names = keys(value);
-    for (let i = 0; i < names.length; i++) refuseNonJson(value[names[i]], names[i], depth + 1);
+    for (let i = 0; i < names.length; i++) refuseNonJson(value[names[i]], names[i], depth + 1, seen);
   }
 
   function sendInline(id, cmd, text) {
@@ -180,7 +182,7 @@
         if (args === undefined) {
           text = '{}';
         } else {
-          refuseNonJson(args, null, 0);
+          refuseNonJson(args, null, 0, new WeakSetCtor());
           text = stringify(args);
         }
       } catch (e) {
@@ -239,47 +241,39 @@
     return invoke('plugin:event|emit_to', { target: label, event: name, payload: payload });
   }
 
-  function core(group, command, args) {
-    return invoke('plugin:' + group + '|' + command, args);
-  }
-  function query(group, command) {
-    return function (args) { return core(group, command, args); };
+  // Thin wrappers of the core command groups: `__TAMVO__.window.innerSize()` calls
+  // "plugin:window|inner_size", with an optional argument object.
+  function group(name, commands) {
+    const out = {};
+    for (let i = 0; i < commands.length; i++) {
+      const command = commands[i];
+      const member = command.replace(/_([a-z])/g, function (m, c) { return c.toUpperCase(); });
+      out[member] = function (args) { return invoke('plugin:' + name + '|' + command, args); };
+    }
+    return freeze(out);
   }
 
   const api = freeze({
     core: freeze({ invoke: invoke }),
     event: freeze({ listen: listen, once: once, emit: emit, emitTo: emitTo }),
-    app: freeze({
-      getName: query('app', 'name'),
-      getVersion: query('app', 'version'),
-      getShellVersion: query('app', 'shell_version'),
-      getIdentifier: query('app', 'identifier'),
-    }),
-    window: freeze({
-      getAll: query('window', 'get_all_windows'),
-      title: query('window', 'title'),
-      innerSize: query('window', 'inner_size'),
-      outerSize: query('window', 'outer_size'),
-      innerPosition: query('window', 'inner_position'),
-      outerPosition: query('window', 'outer_position'),
-      scaleFactor: query('window', 'scale_factor'),
-      isMaximized: query('window', 'is_maximized'),
-      isFullscreen: query('window', 'is_fullscreen'),
-      isFocused: query('window', 'is_focused'),
-    }),
-    webview: freeze({ getAll: query('webview', 'get_all_webviews') }),
-    path: freeze({
-      resolveDirectory: query('path', 'resolve_directory'),
-      join: query('path', 'join'),
-      normalize: query('path', 'normalize'),
-      dirname: query('path', 'dirname'),
-      extname: query('path', 'extname'),
-      basename: query('path', 'basename'),
-      isAbsolute: query('path', 'is_absolute'),
-    }),
-    image: freeze({ fromBytes: query('image', 'from_bytes'), size: query('image', 'size') }),
-    menu: freeze({ create: query('menu', 'new') }),
-    resources: freeze({ close: query('resources', 'close') }),
+    app: group('app', ['name', 'version', 'shell_version', 'identifier', 'package_kind',
+                       'supports_multiple_windows', 'default_window_icon']),
+    window: group('window', [
+      'get_all_windows', 'inner_position', 'outer_position', 'inner_size', 'outer_size',
+      'scale_factor', 'title', 'theme', 'current_monitor', 'primary_monitor',
+      'available_monitors', 'monitor_from_point', 'cursor_position', 'is_maximized',
+      'is_minimized', 'is_fullscreen', 'is_focused', 'is_decorated', 'is_resizable',
+      'is_maximizable', 'is_minimizable', 'is_closable', 'is_visible', 'is_enabled',
+      'is_always_on_top']),
+    webview: group('webview', ['get_all_webviews', 'webview_position', 'webview_size']),
+    path: group('path', ['resolve_directory', 'resolve', 'normalize', 'join', 'dirname',
+                         'extname', 'basename', 'is_absolute']),
+    image: group('image', ['new', 'from_bytes', 'from_path', 'rgba', 'size']),
+    menu: group('menu', [
+      'new', 'append', 'prepend', 'insert', 'remove', 'remove_at', 'items', 'get', 'popup',
+      'create_default', 'set_as_app_menu', 'set_as_window_menu', 'text', 'set_text',
+      'is_enabled', 'set_enabled', 'set_accelerator', 'is_checked', 'set_checked', 'set_icon']),
+    resources: group('resources', ['close']),
   });
 
   defineProperty(window, '__TAMVO_INTERNALS__', {

@@ -69,8 +69,9 @@ r.event_bad = await t.call('plugin:event|listen', {event: 'bad name', handler: 1
 r.fn = await t.call('echo', {f: function () {}});
 r.sym = await t.call('echo', {s: Symbol('x')});
 r.node = await t.call('echo', {n: document.body});
-const cycle = {}; cycle.self = cycle;
-r.cycle = (await t.call('echo', cycle)).ok;
+const cycle = {}; cycle.a = cycle; cycle.b = cycle; cycle.c = [cycle, cycle];
+const cycled = await t.call('echo', cycle);
+r.cycle = !cycled.ok && cycled.error.startsWith('invoke arguments must be JSON: ');
 r.later = await t.call('reply_later');
 r.dropped = await t.call('drop');
 r.thrown = await t.call('throw');
@@ -96,7 +97,7 @@ await t.report('results', r);
             refused("invoke arguments must be JSON: a Symbol at key \"s\" cannot be sent"));
   EXPECT_EQ(r["node"],
             refused("invoke arguments must be JSON: a DOM object at key \"n\" cannot be sent"));
-  EXPECT_EQ(r["cycle"], false);
+  EXPECT_EQ(r["cycle"], true);
   EXPECT_EQ(r["later"], ok("from a worker"));
   EXPECT_EQ(r["dropped"], refused("command ended without a reply"));
   EXPECT_EQ(r["thrown"], refused("command throw failed: boom"));
