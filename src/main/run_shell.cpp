@@ -29,6 +29,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 struct ContextJob {
   std::unique_ptr<shell::AssetTable> assets;
   std::optional<shell::AppContext> context;
+  std::string failure;
 };
 
 void* build_context_thread(void* data) {
@@ -36,8 +37,9 @@ void* build_context_thread(void* data) {
   try {
     job->context.emplace(build_app_context(std::move(job->assets)));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tamvo-folari: %s\n", e.what());
+    job->failure = e.what();
   } catch (...) {
+    job->failure = "unknown failure";
   }
   return nullptr;
 }
@@ -45,7 +47,7 @@ void* build_context_thread(void* data) {
 // The context is built on a thread of its own with an 8 MiB stack; nullopt after a report
 // on standard error when that fails.
 std::optional<shell::AppContext> build_context_on_own_thread() {
-  ContextJob job{shell::embedded_asset_table(), std::nullopt};
+  ContextJob job{shell::embedded_asset_table(), std::nullopt, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   int rc = pthread_attr_setstacksize(&attr, kContextStackBytes);
@@ -59,7 +61,8 @@ std::optional<shell::AppContext> build_context_on_own_thread() {
   }
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::fprintf(stderr, "tamvo-folari: creating the application context failed\n");
+    std::fprintf(stderr, "tamvo-folari: creating the application context failed: %s\n",
+                 job.failure.c_str());
     return std::nullopt;
   }
   return std::move(job.context);
