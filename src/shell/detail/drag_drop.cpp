@@ -40,7 +40,9 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gin
   Json paths = Json::array();
   gchar** uris = gtk_selection_data_get_uris(selection);
   for (gchar** uri = uris; uri && *uri; ++uri) {
-    gchar* path = g_filename_from_uri(*uri, nullptr, nullptr);
+    // Entries that are not local files are left out of the event.
+    GErrorOwner error;
+    gchar* path = g_filename_from_uri(*uri, nullptr, error.out());
     if (path) paths.push_back(path);
     g_free(path);
   }

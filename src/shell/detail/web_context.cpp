@@ -31,7 +31,9 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, const char* 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* core = static_cast<AppCore*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  // An address that does not parse names no file: it is answered 404 below.
+  GErrorOwner parse_error;
+  GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, parse_error.out()) : nullptr;
   std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
   std::string path = parsed ? g_uri_get_path(parsed) : "";
   if (parsed) g_uri_unref(parsed);
@@ -64,8 +66,9 @@ gboolean on_load_failed_with_tls_errors(WebKitWebView* view, const char* failing
                                         gpointer data) {
   auto* core = static_cast<AppCore*>(data);
   if (!core->test_ca || !failing_uri || !certificate) return FALSE;
-  GUri* parsed = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return FALSE;
+  GErrorOwner parse_error;
+  GUri* parsed = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, parse_error.out());
+  if (!parsed) return FALSE;  // not ours to accept: the engine shows its own error page
   std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
   g_uri_unref(parsed);
   if (!is_test_host(host)) return FALSE;
