@@ -1,0 +1,241 @@
+#include "shell/plugins/args.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tamvo::shell::plugin_args {
+namespace {
+
+// A floating-point value prints in its shortest exact form and always shows that it is one.
+std::string format_float(double d) {
+  if (std::isnan(d)) return "NaN";
+  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  std::string s(buf, ec == std::errc() ? end : buf);
+  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string quote(const std::string& s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += "\\u{";
+      if (c >= 0x10) out += kHex[c >> 4];
+      out += kHex[c & 0xf];
+      out += "}";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// A JSON number as an unsigned integer, when it is one exactly.
+std::optional<std::uint64_t> as_u64(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(v.get<std::int64_t>());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string describe_unexpected(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + format_float(v.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + quote(v.get_ref<const std::string&>());
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+      return "byte array";
+    case Json::value_t::discarded:
+      break;
+  }
+  return "unit value";
+}
+
+std::string Args::error(std::string_view key, const std::string& message) const {
+  return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + message;
+}
+
+std::string Args::invalid_type(std::string_view key, const Json& value,
+                               std::string_view expected) const {
+  return error(
+      key, "invalid type: " + describe_unexpected(value) + ", expected " + std::string(expected));
+}
+
+Result<const Json*> Args::member(std::string_view key) const {
+  if (payload_.is_bytes())
+    return fail(error(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                               " but the IPC call used a bytes payload"));
+  const Json& json = payload_.json();
+  if (!json.is_object()) return static_cast<const Json*>(nullptr);
+  auto it = json.find(key);
+  return it == json.end() ? nullptr : &*it;
+}
+
+Result<const Json*> Args::raw(std::string_view key) const {
+  auto m = member(key);
+  if (!m) return fail(std::move(m).error());
+  return (*m && !(*m)->is_null()) ? *m : nullptr;
+}
+
+Result<const Json*> Args::present(std::string_view key) const {
+  auto m = member(key);
+  if (!m) return fail(std::move(m).error());
+  if (!*m)
+    return fail(error(key, "command " + command_ + " missing required key " + std::string(key)));
+  return *m;
+}
+
+template <class T, class Convert>
+Result<T> Args::required(std::string_view key, Convert convert) const {
+  auto m = present(key);
+  if (!m) return fail(std::move(m).error());
+  return convert(**m);
+}
+
+template <class T, class Convert>
+Result<std::optional<T>> Args::optional(std::string_view key, Convert convert) const {
+  auto m = raw(key);
+  if (!m) return fail(std::move(m).error());
+  if (!*m) return std::optional<T>();
+  auto value = convert(**m);
+  if (!value) return fail(std::move(value).error());
+  return std::optional<T>(std::move(*value));
+}
+
+Result<std::string> Args::as_text(std::string_view key, const Json& v) const {
+  if (!v.is_string()) return fail(invalid_type(key, v, "a string"));
+  return v.get<std::string>();
+}
+
+Result<bool> Args::as_boolean(std::string_view key, const Json& v) const {
+  if (!v.is_boolean()) return fail(invalid_type(key, v, "a boolean"));
+  return v.get<bool>();
+}
+
+Result<std::uint64_t> Args::as_unsigned(std::string_view key, const Json& v, std::uint64_t max,
+                                        std::string_view expected) const {
+  auto n = as_u64(v);
+  if (n && *n <= max) return *n;
+  if (v.is_number_integer())
+    return fail(error(
+        key, "invalid value: " + describe_unexpected(v) + ", expected " + std::string(expected)));
+  return fail(invalid_type(key, v, expected));
+}
+
+Result<std::string> Args::text(std::string_view key) const {
+  return required<std::string>(key, [&](const Json& v) { return as_text(key, v); });
+}
+
+Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
+  return optional<std::string>(key, [&](const Json& v) { return as_text(key, v); });
+}
+
+Result<bool> Args::boolean(std::string_view key) const {
+  return required<bool>(key, [&](const Json& v) { return as_boolean(key, v); });
+}
+
+Result<std::optional<bool>> Args::optional_boolean(std::string_view key) const {
+  return optional<bool>(key, [&](const Json& v) { return as_boolean(key, v); });
+}
+
+Result<std::uint64_t> Args::u64(std::string_view key) const {
+  return required<std::uint64_t>(key, [&](const Json& v) {
+    return as_unsigned(key, v, std::numeric_limits<std::uint64_t>::max(), "u64");
+  });
+}
+
+Result<std::optional<std::uint64_t>> Args::optional_u64(std::string_view key) const {
+  return optional<std::uint64_t>(key, [&](const Json& v) {
+    return as_unsigned(key, v, std::numeric_limits<std::uint64_t>::max(), "u64");
+  });
+}
+
+Result<std::uint32_t> Args::u32(std::string_view key) const {
+  return required<std::uint32_t>(key, [&](const Json& v) -> Result<std::uint32_t> {
+    auto n = as_unsigned(key, v, std::numeric_limits<std::uint32_t>::max(), "u32");
+    if (!n) return fail(std::move(n).error());
+    return static_cast<std::uint32_t>(*n);
+  });
+}
+
+Result<double> Args::f64(std::string_view key) const {
+  return required<double>(key, [&](const Json& v) -> Result<double> {
+    if (!v.is_number()) return fail(invalid_type(key, v, "f64"));
+    return v.get<double>();
+  });
+}
+
+Result<std::vector<std::string>> Args::texts(std::string_view key) const {
+  return required<std::vector<std::string>>(key,
+                                            [&](const Json& v) -> Result<std::vector<std::string>> {
+                                              if (!v.is_array())
+                                                return fail(invalid_type(key, v, "a sequence"));
+                                              std::vector<std::string> out;
+                                              for (const Json& item : v) {
+                                                auto s = as_text(key, item);
+                                                if (!s) return fail(std::move(s).error());
+                                                out.push_back(std::move(*s));
+                                              }
+                                              return out;
+                                            });
+}
+
+Result<std::vector<std::uint64_t>> Args::u64s(std::string_view key) const {
+  return required<std::vector<std::uint64_t>>(
+      key, [&](const Json& v) -> Result<std::vector<std::uint64_t>> {
+        if (!v.is_array()) return fail(invalid_type(key, v, "a sequence"));
+        std::vector<std::uint64_t> out;
+        for (const Json& item : v) {
+          auto n = as_unsigned(key, item, std::numeric_limits<std::uint64_t>::max(), "u64");
+          if (!n) return fail(std::move(n).error());
+          out.push_back(*n);
+        }
+        return out;
+      });
+}
+
+Result<std::vector<std::uint8_t>> Args::bytes(std::string_view key) const {
+  return required<std::vector<std::uint8_t>>(
+      key, [&](const Json& v) -> Result<std::vector<std::uint8_t>> {
+        if (!v.is_array()) return fail(invalid_type(key, v, "a sequence"));
+        std::vector<std::uint8_t> out;
+        out.reserve(v.size());
+        for (const Json& item : v) {
+          auto n = as_unsigned(key, item, 255, "u8");
+          if (!n) return fail(std::move(n).error());
+          out.push_back(static_cast<std::uint8_t>(*n));
+        }
+        return out;
+      });
+}
+
+}  // namespace tamvo::shell::plugin_args
