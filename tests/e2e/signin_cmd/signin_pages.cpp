@@ -1,0 +1,81 @@
+#include "signin_pages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e/support/standin_client.hpp"
+#include "shared-signin/src/record/keyring.hpp"
+
+namespace tamvo::signin_cmd::test {
+
+using tamvo::test::StandIn;
+
+std::string calling(const std::string& plan_id, const Json& calls, const std::string& after) {
+  return "const seen = await (await fetch('/__standin/reports/' + encodeURIComponent(t.plan)))"
+         ".json();\n"
+         "if (seen.some((r) => r.name === 'calls')) return;\n"
+         "window.name = " +
+         Json(plan_id).dump() +
+         ";\n"
+         "const out = [];\n"
+         "for (const [name, args] of " +
+         calls.dump() +
+         ") out.push(await t.call(name, args));\n"
+         "await t.report('calls', out);\n" +
+         after;
+}
+
+std::unique_ptr<tamvo::test::Program> start_program(const tamvo::test::Sandbox& sandbox,
+                                                    const std::string& first_page, const Env& env) {
+  tamvo::test::ProgramOptions options;
+  options.args = {first_page};
+  options.env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}};
+  for (const auto& [name, value] : env) options.env[name] = value;
+  return std::make_unique<tamvo::test::Program>(sandbox, std::move(options));
+}
+
+BuiltinLanding::BuiltinLanding() {
+  StandIn::set_plan("default",
+                    "await t.report('landed', {name: window.name, href: location.href});");
+}
+
+BuiltinLanding::~BuiltinLanding() { StandIn::set_plan("default", ""); }
+
+bool BuiltinLanding::landed(const std::string& plan_id) const {
+  for (const Json& report : StandIn::reports("default")) {
+    if (report.value("name", "") != "landed") continue;
+    const Json& value = report["value"];
+    if (value.value("name", "") == plan_id && value.value("href", "") == StandIn::start_address())
+      return true;
+  }
+  return false;
+}
+
+std::optional<std::string> keyring_text() {
+  int status = -1;
+  std::string text =
+      tamvo::test::run_capture({"secret-tool", "lookup", "service", "net.tamvo.desktop.signin",
+                                "username", "shared", "target", "default"},
+                               &status);
+  if (status != 0) return std::nullopt;
+  return text;
+}
+
+void put_keyring_text(const std::string& text) {
+  auto entry = signin::open_keyring_entry(signin::default_keyring_id());
+  ASSERT_TRUE(entry);
+  ASSERT_TRUE(entry->set_text(text));
+}
+
+void clear_keyring() { ASSERT_TRUE(signin::delete_shared_record(signin::default_keyring_id())); }
+
+int log_lines(const std::string& text, const std::string& message) {
+  std::istringstream lines(text);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line == "[tamvo-signin] " + message) ++count;
+  return count;
+}
+
+}  // namespace tamvo::signin_cmd::test
