@@ -10,12 +10,9 @@
 #include "main/permission_policy.hpp"
 #include "shared-signin/src/signout.hpp"
 #include "shell/state_registry.hpp"
+#include "signin/start_decision.hpp"
 
 namespace tamvo::app {
-
-std::string decide_start_url_seam(const std::string& start_address) { return start_address; }
-
-void start_signed_out_watch_seam(const shell::WindowHandle&, const std::string&) {}
 
 namespace {
 
@@ -27,7 +24,7 @@ Status run_setup(shell::AppHandle app, const SetupCapture& capture) {
   app.state().manage(UpdateSlot{});
   app.state().manage(CatalogueSlot{});
 
-  std::string url_text = decide_start_url_seam(capture.start_address);
+  std::string url_text = signin_cmd::decide_start_url(capture.start_address);
   auto url = window_url_for(url_text);
   if (!url) {
     // Addresses admitted at start-up and hand-off addresses always parse: this is fatal.
@@ -47,7 +44,7 @@ Status run_setup(shell::AppHandle app, const SetupCapture& capture) {
     (void)window->with_webview(
         install_permission_policy(host_of_address(capture.start_address.c_str())));
 
-  if (signin::shared_signin_enabled()) start_signed_out_watch_seam(*window, capture.start_address);
+  if (signin::shared_signin_enabled()) signin_cmd::start_signed_out_watch(*window, capture.start_address);
   return {};
 }
 

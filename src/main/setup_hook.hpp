@@ -16,13 +16,4 @@ struct SetupCapture {
 
 shell::SetupHook make_setup_hook(SetupCapture capture);
 
-// Seam of the start-up sign-in decision: the address the main window opens. Until the
-// decision is plugged in, the start address itself, with no message.
-std::string decide_start_url_seam(const std::string& start_address);
-
-// Seam of the signed-out-elsewhere watch (focus handler and watch thread), called only when
-// shared sign-in is on. Until the watch is plugged in, it sets up nothing.
-void start_signed_out_watch_seam(const shell::WindowHandle& main_window,
-                                 const std::string& start_address);
-
 }  // namespace tamvo::app

@@ -4,6 +4,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/support/program.hpp"
@@ -50,9 +51,16 @@ class WindowCommands : public ::testing::Test {
 
   // The X windows of the program whose title is exactly `title`.
   std::vector<std::string> windows(const std::string& title) const {
-    std::istringstream out(
-        run_capture({"xdotool", "search", "--all", "--pid", std::to_string(program_->pid()),
-                     "--name", "^" + title + "$"}));
+    // xdotool gives up with BadWindow, printing nothing, when any window of the display
+    // vanishes during its search (other tests share the display); an empty answer is
+    // therefore asked again before it counts.
+    std::string text;
+    for (int attempt = 0; attempt < 4 && text.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(50ms);
+      text = run_capture({"xdotool", "search", "--all", "--pid", std::to_string(program_->pid()),
+                          "--name", "^" + title + "$"});
+    }
+    std::istringstream out(text);
     std::vector<std::string> ids;
     for (std::string line; std::getline(out, line);) {
       if (!line.empty()) ids.push_back(line);
