@@ -16,12 +16,17 @@
   const INLINE_LIMIT = 64 * 1024;
 
   const stringify = JSON.stringify;
+  const KEY_JSON = stringify(KEY);
   const parseJson = JSON.parse;
   const create = Object.create;
   const freeze = Object.freeze;
   const defineProperty = Object.defineProperty;
   const isArray = Array.isArray;
   const keys = Object.keys;
+  const getPrototypeOf = Object.getPrototypeOf;
+  const ObjectPrototype = Object.prototype;
+  const apply = Reflect.apply;
+  const isWellFormed = String.prototype.isWellFormed;
   const isView = ArrayBuffer.isView;
   const ArrayBufferCtor = ArrayBuffer;
   const PromiseCtor = Promise;
@@ -65,13 +70,17 @@
     else entry[1](value);
   }
 
+  // Replies and calls cross between the worlds as single strings, which need no copying
+  // into the other world: "<id>,<reply text>" back, "<id>,<key>,<name>,<arguments>" there.
   listenOnNode('tamvo-ipc-reply', function (event) {
     const detail = event.detail;
-    if (!isArray(detail) || detail.length !== 2) return;
-    const entry = pending.get(detail[0]);
+    if (typeof detail !== 'string') return;
+    const comma = detail.indexOf(',');
+    const id = +detail.slice(0, comma);
+    const entry = pending.get(id);
     if (!entry) return;
-    pending.delete(detail[0]);
-    settle(entry, StringCtor(detail[1]));
+    pending.delete(id);
+    settle(entry, detail.slice(comma + 1));
   });
 
   listenOnNode('tamvo-ipc-event', function (event) {
@@ -121,7 +130,8 @@
   }
 
   // Only plain JSON may cross: anything JSON.stringify would silently drop or mangle is
-  // refused. A walk of its own keeps JSON.stringify on its fast path for long texts.
+  // refused. A walk of its own keeps JSON.stringify on its fast path for long texts. `seen`
+  // (the objects walked) is made only once an object has members; the walk returns it.
   function refuseNonJson(value, key, depth, seen) {
     const type = typeof value;
     if (type === 'function' || type === 'symbol' || type === 'bigint' ||
@@ -131,27 +141,36 @@
                           ' cannot be sent');
     }
     // Each object is walked once; cycles and absurd depths are left to JSON.stringify.
-    if (type !== 'object' || value === null || depth > 64 || seen.has(value)) return;
+    if (type !== 'object' || value === null || depth > 64) return null;
+    const array = isArray(value);
+    const names = array ? null : keys(value);
+    if ((array ? value.length : names.length) === 0) return seen;
+    if (seen === null) seen = new WeakSetCtor();
+    else if (seen.has(value)) return seen;
     seen.add(value);
-    if (isArray(value)) {
-      for (let i = 0; i < value.length; i++) refuseNonJson(value[i], StringCtor(i), depth + 1, seen);
-      return;
+    if (array) {
+      for (let i = 0; i < value.length; i++) seen = refuseNonJson(value[i], StringCtor(i), depth + 1, seen) || seen;
+      return seen;
     }
-    const names = keys(value);
-    for (let i = 0; i < names.length; i++) refuseNonJson(value[names[i]], names[i], depth + 1, seen);
+    for (let i = 0; i < names.length; i++) seen = refuseNonJson(value[names[i]], names[i], depth + 1, seen) || seen;
+    return seen;
   }
 
   function sendInline(id, cmd, text) {
     const init = create(null);
-    init.detail = [KEY, id, cmd, text];
+    init.detail = id + ',' + KEY_JSON + ',' + stringify(cmd) + ',' + text;
     dispatchOnNode(new CustomEventCtor('tamvo-ipc-call', init));
   }
 
-  function sendBody(entry, cmd, body, type) {
+  function sendBody(entry, cmd, body, type, args, textKey) {
     const headers = create(null);
     headers['Content-Type'] = type;
     headers['Tamvo-Invoke-Key'] = KEY;
     headers['Tamvo-Command'] = encodeName(cmd);
+    if (args !== undefined) {
+      headers['Tamvo-Args'] = encodeName(args);
+      headers['Tamvo-Text-Key'] = encodeName(textKey);
+    }
     const init = create(null);
     init.method = 'POST';
     init.headers = headers;
@@ -164,6 +183,34 @@
     }, function (error) {
       entry[1]('IPC request failed: ' + StringCtor(error && error.message || error));
     });
+  }
+
+  // The long text member of a plain argument object ({data: <base64>}), sent as the raw
+  // request body beside the other members; or null.
+  function splitLongText(args) {
+    if (typeof args !== 'object' || args === null || isArray(args)) return null;
+    const proto = getPrototypeOf(args);
+    if (proto !== ObjectPrototype && proto !== null) return null;
+    const names = keys(args);
+    let longest = null;
+    for (let i = 0; i < names.length; i++) {
+      const value = args[names[i]];
+      if (typeof value === 'string' && value.length > INLINE_LIMIT &&
+          (longest === null || value.length > args[longest].length))
+        longest = names[i];
+    }
+    if (longest === null) return null;
+    const text = args[longest];
+    // A lone surrogate would silently become U+FFFD in a body; JSON refuses it instead.
+    if (typeof isWellFormed === 'function' && !apply(isWellFormed, text, [])) return null;
+    const rest = {};
+    for (let i = 0; i < names.length; i++) {
+      if (names[i] !== longest) rest[names[i]] = args[names[i]];
+    }
+    refuseNonJson(rest, null, 0, null);
+    const restText = stringify(rest);
+    if (restText.length > 16 * 1024) return null;
+    return [longest, restText, text];
   }
 
   function invoke(cmd, args) {
@@ -179,10 +226,15 @@
       }
       let text;
       try {
+        const split = splitLongText(args);
+        if (split) {
+          sendBody(entry, cmd, split[2], 'text/plain;charset=UTF-8', split[1], split[0]);
+          return;
+        }
         if (args === undefined) {
           text = '{}';
         } else {
-          refuseNonJson(args, null, 0, new WeakSetCtor());
+          refuseNonJson(args, null, 0, null);
           text = stringify(args);
         }
       } catch (e) {

@@ -11,21 +11,22 @@
                   window.webkit.messageHandlers.tamvoIpc;
   if (!handler) return;
   let node = null;
+  let originJson = '';
 
   function reply(id, text) {
-    node.dispatchEvent(new CustomEvent('tamvo-ipc-reply', { detail: [id, text] }));
+    node.dispatchEvent(new CustomEvent('tamvo-ipc-reply', { detail: id + ',' + text }));
   }
 
+  // A call is "<id>,<key>,<name>,<arguments>" with the last three as JSON. The message to the
+  // shell is the JSON array [origin, key, name, arguments] with the origin written here, in
+  // front of anything the page's world supplied; the shell refuses any other shape.
   function onCall(event) {
     const d = event.detail;
-    if (!Array.isArray(d) || d.length !== 4) return;
-    const key = d[0], id = d[1], name = d[2], text = d[3];
-    if (typeof key !== 'string' || typeof id !== 'number' || typeof name !== 'string' ||
-        typeof text !== 'string')
-      return;
-    const message = '[' + JSON.stringify(self.origin) + ',' + JSON.stringify(key) + ',' +
-                    JSON.stringify(name) + ',' + text + ']';
-    handler.postMessage(message).then(function (answer) {
+    if (typeof d !== 'string') return;
+    const comma = d.indexOf(',');
+    if (comma <= 0) return;
+    const id = d.slice(0, comma);
+    handler.postMessage(originJson + d.slice(comma + 1) + ']').then(function (answer) {
       reply(id, String(answer));
     }, function (error) {
       reply(id, '0' + JSON.stringify('IPC call failed: ' + String(error && error.message || error)));
@@ -37,6 +38,8 @@
     const target = event.relatedTarget;
     if (!target || target.localName !== 'tamvo-ipc' || target.isConnected) return;
     node = target;
+    // A document's origin never changes; this world's view of it is the engine's own.
+    originJson = '[' + JSON.stringify(self.origin) + ',';
     window.removeEventListener('tamvo-ipc-hello', onHello, true);
     node.addEventListener('tamvo-ipc-call', onCall);
     node.dispatchEvent(new Event('tamvo-ipc-bound'));

@@ -75,6 +75,17 @@ Result<IncomingCall> parse_scheme_request(SchemeRequest request) {
         std::string_view(reinterpret_cast<const char*>(request.body.data()), request.body.size()));
     if (!json) return fail("IPC call refused: " + json.error());
     call.payload.value = std::move(*json);
+  } else if (type == "text/plain") {
+    auto args_text = request.args ? percent_decode(*request.args) : std::nullopt;
+    auto text_key = request.text_key ? percent_decode(*request.text_key) : std::nullopt;
+    if (!args_text || !text_key) return fail(std::string(kMalformed));
+    auto args = read_json(*args_text);
+    if (!args) return fail("IPC call refused: " + args.error());
+    if (!args->is_object() || args->contains(*text_key)) return fail(std::string(kMalformed));
+    std::string text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+    if (!is_valid_utf8(text)) return fail("IPC call refused: the text is not UTF-8");
+    (*args)[*text_key] = std::move(text);
+    call.payload.value = std::move(*args);
   } else {
     return fail(std::string(kMalformed));
   }

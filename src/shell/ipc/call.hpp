@@ -26,13 +26,19 @@ struct IncomingCall {
 [[nodiscard]] Result<IncomingCall> parse_relay_message(std::string_view text);
 
 // A call posted to the IPC scheme. `origin` is the browser-set Origin header; `command` is
-// percent-encoded UTF-8; a body of type application/octet-stream is kept as bytes,
-// application/json is parsed.
+// percent-encoded UTF-8. The body is one of:
+// - application/octet-stream: kept as bytes;
+// - application/json: the arguments as JSON;
+// - text/plain: one long text argument, as UTF-8, whose key `text_key` names and which joins
+//   the other arguments, `args` (a JSON object); both percent-encoded. Long texts (downloads
+//   in base64) then cross without being escaped and parsed as JSON.
 struct SchemeRequest {
   std::optional<std::string> origin;
   std::optional<std::string> key;
   std::optional<std::string> command;
   std::string content_type;
+  std::optional<std::string> args;
+  std::optional<std::string> text_key;
   std::vector<std::uint8_t> body;
 };
 [[nodiscard]] Result<IncomingCall> parse_scheme_request(SchemeRequest request);

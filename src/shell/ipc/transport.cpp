@@ -96,8 +96,9 @@ void finish_request(WebKitURISchemeRequest* request, int status, const std::stri
   if (origin) {
     soup_message_headers_replace(headers, "Access-Control-Allow-Origin", origin->c_str());
     soup_message_headers_replace(headers, "Access-Control-Allow-Methods", "POST");
-    soup_message_headers_replace(headers, "Access-Control-Allow-Headers",
-                                 "Content-Type, Tamvo-Invoke-Key, Tamvo-Command");
+    soup_message_headers_replace(
+        headers, "Access-Control-Allow-Headers",
+        "Content-Type, Tamvo-Invoke-Key, Tamvo-Command, Tamvo-Args, Tamvo-Text-Key");
     soup_message_headers_replace(headers, "Vary", "Origin");
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
@@ -165,7 +166,6 @@ struct Transport::Impl {
     std::string relay_script;
     CorePlugins plugins;
     EventHub hub;
-    GObjectPtr<JSCContext> jsc;
     std::map<std::string, WebKitWebView*> views;  // label → webview, attached ones
     std::map<WebKitWebView*, std::string> labels;
   };
@@ -261,7 +261,9 @@ void Transport::Impl::handle_script_message(JSCValue* value, WebKitScriptMessage
     answer_now(call.error());
     return;
   }
-  auto jsc = state->jsc;
+  // Answers are made in the message's own context: a value of another context costs a
+  // conversion of its own.
+  auto jsc = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
   Reply settle = Reply::with_callback([target, jsc](bool resolved, Json result) mutable {
     auto text = std::make_shared<std::string>(reply_text(resolved, result));
     on_main([target = std::move(target), jsc = std::move(jsc), text] {
@@ -310,6 +312,8 @@ void Transport::Impl::handle_ipc_request(WebKitURISchemeRequest* request,
   parts.key = header(headers, "Tamvo-Invoke-Key");
   parts.command = header(headers, "Tamvo-Command");
   parts.content_type = header(headers, "Content-Type").value_or("");
+  parts.args = header(headers, "Tamvo-Args");
+  parts.text_key = header(headers, "Tamvo-Text-Key");
   // Refuse a wrong key before reading a body that may be large.
   if (!parts.key || !invoke_key_matches(state->key, *parts.key))
     return finish_request(request, 403, rejection_text(kBadKeyText), origin);
@@ -342,7 +346,6 @@ Transport::Transport(WebKitWebContext* context, const CapabilityTables& tables,
   if (at == std::string::npos) throw std::runtime_error("interface script has no key slot");
   state->interface_script.replace(at, kKeyPlaceholder.size(), state->key);
   state->relay_script = script_text("ipc-relay.js");
-  state->jsc = GObjectPtr<JSCContext>::adopt(jsc_context_new());
   state->plugins.add("event", make_event_plugin(state->hub));
 
   webkit_web_context_register_uri_scheme(

@@ -59,6 +59,13 @@ r.json = await t.call('echo', {a: 1, s: 'h\u00e9llo \u{1F600}', n: [1.5, -2, nul
 const big = 'x'.repeat(300000);
 const echoed = await t.call('echo', {data: big});
 r.big = echoed.ok && echoed.value.json.data === big;
+const wide = '\u0641\u00e9'.repeat(40000);
+const mixed = await t.call('echo', {data: wide, filename: 'a.bin', total: 2, more: [1, {b: null}]});
+r.mixed = mixed.ok && mixed.value.json.data === wide &&
+          JSON.stringify(mixed.value.json.more) === '[1,{"b":null}]' &&
+          mixed.value.json.filename === 'a.bin' && mixed.value.json.total === 2;
+r.lone = await t.call('echo', {data: 'x'.repeat(70000) + '\ud800'});
+r.big_fn = await t.call('echo', {data: big, f: () => 1});
 r.bytes = await t.call('echo', new Uint8Array([0, 1, 254, 255]));
 r.buffer = await t.call('echo', new Uint8Array([7, 8]).buffer);
 r.unknown = await t.call('tts_stopx');
@@ -84,6 +91,10 @@ await t.report('results', r);
   EXPECT_EQ(r["json"],
             ok({{"json", {{"a", 1}, {"s", "h\u00e9llo \U0001F600"}, {"n", {1.5, -2, nullptr}}}}}));
   EXPECT_EQ(r["big"], true);
+  EXPECT_EQ(r["mixed"], true);
+  EXPECT_EQ(r["lone"], refused("IPC call refused: invalid JSON: unpaired surrogate escape"));
+  EXPECT_EQ(r["big_fn"],
+            refused("invoke arguments must be JSON: a function at key \"f\" cannot be sent"));
   EXPECT_EQ(r["bytes"], ok({{"bytes", {0, 1, 254, 255}}}));
   EXPECT_EQ(r["buffer"], ok({{"bytes", {7, 8}}}));
   EXPECT_EQ(r["unknown"], refused("Command tts_stopx not found"));

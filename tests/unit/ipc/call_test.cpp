@@ -70,6 +70,27 @@ TEST(SchemeRequest, KeepsBytesAsBytesAndParsesJson) {
   EXPECT_EQ(json->payload.json(), (Json{{"a", 1}}));
 }
 
+TEST(SchemeRequest, JoinsALongTextBodyToTheOtherArguments) {
+  auto r = scheme_request("text/plain;charset=UTF-8", "h\xc3\xa9llo");
+  r.args = "%7B%22total%22%3A3%7D";  // {"total":3}
+  r.text_key = "data";
+  auto call = parse_scheme_request(r);
+  ASSERT_TRUE(call) << call.error();
+  EXPECT_EQ(call->payload.json(), (Json{{"total", 3}, {"data", "h\u00e9llo"}}));
+
+  auto missing = r;
+  missing.text_key.reset();
+  auto clash = r;
+  clash.text_key = "total";
+  auto not_object = r;
+  not_object.args = "%5B%5D";  // []
+  auto bad_text = scheme_request("text/plain", "\xff");
+  bad_text.args = "%7B%7D";
+  bad_text.text_key = "data";
+  for (auto* bad : {&missing, &clash, &not_object, &bad_text})
+    EXPECT_FALSE(parse_scheme_request(*bad));
+}
+
 TEST(SchemeRequest, RefusesMissingPartsBadNamesAndBadBodies) {
   auto no_origin = scheme_request("application/json", "{}");
   no_origin.origin.reset();
