@@ -10,7 +10,8 @@
 namespace {
 
 // Plain printable ASCII with nothing that patterns give meaning to, and no backslash or
-// percent sign, which addresses and patterns legitimately canonicalise differently.
+// percent sign, which addresses and patterns legitimately canonicalise differently. Not file:
+// its addresses drop the host "localhost", which a pattern, like the standard one, keeps.
 bool is_plain_literal(std::string_view text) {
   const auto sep = text.find("://");
   if (sep == std::string_view::npos) return false;
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (newline != std::string_view::npos) {
     if (const auto url = tamvo::url::parse(input.substr(newline + 1))) (void)pattern->matches(*url);
   }
-  if (is_plain_literal(text)) {
+  if (pattern->scheme() != "file" && is_plain_literal(text)) {
     if (const auto own = tamvo::url::parse(text)) {
       tamvo::fuzz::check(pattern->matches(*own), "a literal pattern matches its own address",
                          "pattern " + tamvo::fuzz::printable(text) + " address " +
