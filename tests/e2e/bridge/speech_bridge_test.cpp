@@ -193,6 +193,8 @@ await t.report('pongs', { own: own, pongs: t.data().filter(isPong).length });
   EXPECT_EQ((*opened)["ok"], true) << opened->dump();
   auto pongs = StandIn::wait_report(game, "pongs", 60s);
   ASSERT_TRUE(pongs) << run.stderr_text() << StandIn::reports(game).dump(1);
+  // The bridge runs there too (the further window's init script carries it).
+  EXPECT_EQ((*StandIn::wait_report(game, "globals", 1s))["desktop"], true);
   EXPECT_EQ((*pongs)["own"]["ok"], false);
   EXPECT_EQ((*pongs)["pongs"], 0);
   EXPECT_FALSE(has_text(spoken(run), "from the game"));
