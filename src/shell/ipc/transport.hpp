@@ -33,7 +33,10 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Called by the window builder for every new webview, before it loads anything: installs
-  // the page-facing interface and the channel, bound to the window `label`.
+  // the page-facing interface and the channel, bound to the window `label`. `ucm` must belong
+  // to `view` alone: its messages carry no webview, so the manager is what names the caller.
+  // Posts from this view to the "tamvo-ipc" scheme (registered, secure and CORS-enabled, by
+  // the constructor) are then taken as calls of `label` too.
   void attach(WebKitWebView* view, WebKitUserContentManager* ucm, const std::string& label);
   // Called when the window with `label` is gone; its listeners are dropped.
   void detach(const std::string& label);
