@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "bridge/bridge_run.hpp"
 #include "e2e/support/wait.hpp"
@@ -240,47 +242,73 @@ await t.report('replies', recorded());
   EXPECT_TRUE(fs::is_empty(downloads()));
 }
 
-TEST_F(BridgeInstall, FlushesIn2MiBChunksAndACancelMidDownloadReleasesTheDownload) {
+TEST_F(BridgeInstall, FlushesIn2MiBChunksOneInstallAtATimeAndACancelReleasesTheDownload) {
   TAMVO_NEEDS_BRIDGE_DOMAIN();
-  // Half of the body arrives, then the host stalls.
-  const std::size_t size = 6 * 1024 * 1024;
-  const std::string url =
-      serve("TamvoBig.AppImage", program_bytes(size), {{"stall_body_ms", 30000}});
+  // Half of each body arrives, then the host stalls: 1.5 MiB of the small one, 3 MiB of the
+  // big one.
+  const std::size_t small_size = 3 * 1024 * 1024, big_size = 6 * 1024 * 1024;
+  Json stall = {{"stall_body_ms", 30000}};
+  const std::string small = serve("TamvoSmall.AppImage", program_bytes(small_size), stall);
+  const std::string big = serve("TamvoBig.AppImage", program_bytes(big_size), stall);
   std::string id = unique_id("install-cancel");
-  StandIn::set_plan(id, std::string(kHelpers) + "const url = " + js(url) + R"(;
-request({ op: 'install', key: 'big', url: url });
-await t.waitFor((d) => isReply(d) && d.op === 'state' && d.state === 'downloading');
-for (;;) {
-  const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go'));
-  if (r.ok) break;
-  await t.sleep(25);
-}
+  StandIn::set_plan(
+      id, std::string(kHelpers) + "const small = " + js(small) + ", big = " + js(big) + R"(;
+const go = async (n) => {
+  for (;;) {
+    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
+    if (r.ok) return;
+    await t.sleep(25);
+  }
+};
+request({ op: 'install', key: 'small', url: small });
+request({ op: 'install', key: 'big', url: big });
+await go(1);
+request({ op: 'cancel', key: 'small' });
+await t.waitFor(ended('small'), 20000);
+await go(2);
 request({ op: 'cancel', key: 'big' });
 await t.waitFor(ended('big'), 20000);
 await t.report('replies', recorded());
 )");
   run_.start(web_address("/app/morvak-desktop?plan=" + id));
-  const fs::path file = downloads() / "TamvoBig.AppImage";
-  auto written = [&] {
+  auto size_of = [&](const fs::path& file) -> std::optional<std::uintmax_t> {
     std::error_code ec;
     auto n = fs::file_size(file, ec);
-    return ec ? 0 : n;
+    if (ec) return std::nullopt;
+    return n;
   };
-  // The bytes reach the shell in flushes of at least 2 MiB, which the half that arrived allows.
-  ASSERT_TRUE(wait_until([&] { return written() >= 2u * 1024 * 1024; }, 60s))
-      << run_.stderr_text() << written();
-  EXPECT_LE(written(), size / 2);
-  StandIn::set_plan(id + "-go", "");
+  const fs::path small_file = downloads() / "TamvoSmall.AppImage";
+  const fs::path big_file = downloads() / "TamvoBig.AppImage";
+
+  // Less than 2 MiB stays in the page's buffer: the shell's file stays empty. (Nothing tells
+  // when the page has read the half, so this one look comes after a second.)
+  ASSERT_TRUE(wait_until([&] { return size_of(small_file).has_value(); }, 60s))
+      << run_.stderr_text();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(size_of(small_file), 0u);
+  // The second install waits for the first.
+  EXPECT_FALSE(fs::exists(big_file));
+  StandIn::set_plan(id + "-go1", "");
+  // The cancel releases the shell's download, which removes its file.
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(small_file); }, 20s));
+
+  // At 2 MiB and more the page flushes, never more than what arrived.
+  ASSERT_TRUE(wait_until([&] { return size_of(big_file).value_or(0) >= 2u * 1024 * 1024; }, 30s))
+      << run_.stderr_text();
+  EXPECT_LE(size_of(big_file).value_or(0), big_size / 2);
+  StandIn::set_plan(id + "-go2", "");
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(big_file); }, 20s));
 
   auto recorded = StandIn::wait_report(id, "replies", 30s);
   ASSERT_TRUE(recorded) << run_.stderr_text() << StandIn::reports(id).dump(1);
-  auto states = of(replies(*recorded), "state", "big");
-  ASSERT_EQ(states.size(), 2u) << recorded->dump();
-  EXPECT_EQ(states[0], state("big", "downloading"));
-  EXPECT_EQ(states[1]["state"], "cancelled");
-  EXPECT_TRUE(states[1]["reason"].is_string() && !states[1]["reason"].get<std::string>().empty());
-  // The shell's download was cancelled, which removes its file.
-  EXPECT_TRUE(wait_until([&] { return !fs::exists(file); }, 10s));
+  auto all = replies(*recorded);
+  for (std::string key : {"small", "big"}) {
+    auto states = of(all, "state", key);
+    ASSERT_EQ(states.size(), 2u) << recorded->dump();
+    EXPECT_EQ(states[0], state(key, "downloading"));
+    EXPECT_EQ(states[1]["state"], "cancelled");
+    EXPECT_TRUE(states[1]["reason"].is_string() && !states[1]["reason"].get<std::string>().empty());
+  }
 }
 
 TEST_F(BridgeInstall, InactiveOffTheCataloguePathAndForFramesOrATextMarker) {
