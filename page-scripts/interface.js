@@ -252,22 +252,34 @@
     });
   }
 
-  function unlisten(name, id) {
+  function unlistenWith(command, name, id) {
     if (!listeners.get(id)) return PromiseCtor.resolve();
     listeners.delete(id);
-    return invoke('plugin:event|unlisten', { event: name, handler: id });
+    return invoke(command, { event: name, handler: id });
   }
 
-  function listen(name, handler) {
+  // The listener id is chosen here, before the shell knows it, so that no event can arrive
+  // for an id the page has not recorded yet.
+  function listenWith(listenCommand, unlistenCommand, name, handler) {
     if (typeof handler !== 'function') return PromiseCtor.reject('handler must be a function');
     const id = nextListener++;
-    listeners.set(id, [StringCtor(name), handler]);
-    return invoke('plugin:event|listen', { event: name, handler: id }).then(function () {
-      return function () { return unlisten(StringCtor(name), id); };
+    const event = StringCtor(name);
+    listeners.set(id, [event, handler]);
+    return invoke(listenCommand, { event: event, handler: id }).then(function () {
+      return function () { return unlistenWith(unlistenCommand, event, id); };
     }, function (error) {
       listeners.delete(id);
       throw error;
     });
+  }
+
+  function listen(name, handler) {
+    return listenWith('plugin:event|listen', 'plugin:event|unlisten', name, handler);
+  }
+
+  // Application events: the same events, registered through the app group.
+  function appListen(name, handler) {
+    return listenWith('plugin:app|register_listener', 'plugin:app|remove_listener', name, handler);
   }
 
   function once(name, handler) {
@@ -295,8 +307,8 @@
 
   // Thin wrappers of the core command groups: `__TAMVO__.window.innerSize()` calls
   // "plugin:window|inner_size", with an optional argument object.
-  function group(name, commands) {
-    const out = {};
+  function group(name, commands, extra) {
+    const out = extra || {};
     for (let i = 0; i < commands.length; i++) {
       const command = commands[i];
       const member = command.replace(/_([a-z])/g, function (m, c) { return c.toUpperCase(); });
@@ -309,7 +321,8 @@
     core: freeze({ invoke: invoke }),
     event: freeze({ listen: listen, once: once, emit: emit, emitTo: emitTo }),
     app: group('app', ['name', 'version', 'shell_version', 'identifier', 'package_kind',
-                       'supports_multiple_windows', 'default_window_icon']),
+                       'supports_multiple_windows', 'default_window_icon'],
+               { listen: appListen }),
     window: group('window', [
       'get_all_windows', 'inner_position', 'outer_position', 'inner_size', 'outer_size',
       'scale_factor', 'title', 'theme', 'current_monitor', 'primary_monitor',
