@@ -370,7 +370,10 @@ void Transport::attach(WebKitWebView* view, WebKitUserContentManager* ucm,
   state.labels[view] = label;
 
   // The handler lives in the isolated world only: page script and sub-frames cannot see it.
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler, kWorld);
+  // A manager that has it already was attached before and is not wired twice.
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler,
+                                                                              kWorld))
+    return;
   add_script(ucm, state.relay_script, kWorld);
   add_script(ucm, state.interface_script, nullptr);
 
