@@ -10,19 +10,23 @@
 
 namespace tamvo::test {
 
-void BridgeRun::record_speech() {
+void BridgeRun::add_program(const std::string& name, const std::string& body) {
   bin_ = sandbox_.root / "bin";
-  speech_log_ = sandbox_.root / "spd-say.log";
   std::filesystem::create_directories(bin_);
-  std::filesystem::path script = bin_ / "spd-say";
+  std::filesystem::path script = bin_ / name;
+  std::ofstream(script) << "#!/bin/sh\n" << body;
+  chmod(script.c_str(), 0755);
+}
+
+void BridgeRun::record_speech() {
+  speech_log_ = sandbox_.root / "spd-say.log";
   // One line per call, each argument followed by a unit separator, written in one go so that
   // calls that overlap do not mix their lines.
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "line=''\n"
-                           "for a in \"$@\"; do line=\"$line$a$(printf '\\037')\"; done\n"
-                           "printf '%s\\n' \"$line\" >> '"
-                        << speech_log_.string() << "'\n";
-  chmod(script.c_str(), 0755);
+  add_program("spd-say",
+              "line=''\n"
+              "for a in \"$@\"; do line=\"$line$a$(printf '\\037')\"; done\n"
+              "printf '%s\\n' \"$line\" >> '" +
+                  speech_log_.string() + "'\n");
 }
 
 void BridgeRun::start(const std::string& address) {

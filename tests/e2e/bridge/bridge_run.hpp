@@ -16,6 +16,8 @@ class BridgeRun {
  public:
   // Puts a `spd-say` first on the program's PATH that appends its arguments to a file.
   void record_speech();
+  // Puts a program `name` with the shell script `body` first on the program's PATH.
+  void add_program(const std::string& name, const std::string& body);
   void start(const std::string& address);
 
   // Every recorded `spd-say` call, in the order they were written, as argument lists.

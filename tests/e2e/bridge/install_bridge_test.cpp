@@ -94,15 +94,16 @@ const recorded = () => t.messages.filter((m) => isReply(m.data)).map((m) => ({ d
 
 TEST_F(BridgeInstall, HelloThenTheWholeInstallWithProgressThenListAndLaunch) {
   TAMVO_NEEDS_BRIDGE_DOMAIN();
-  const std::size_t size = 12 * 1024 * 1024 + 12345;
+  const std::size_t size = 32 * 1024 * 1024 + 12345;
   const std::string bytes = program_bytes(size);
   const std::string url = serve("TamvoTool-1.2.3.AppImage", bytes);
   std::string id = unique_id("install-flow");
   Json install = {
       {"op", "install"}, {"key", "tool"}, {"url", url}, {"size", size}, {"signature", sign(bytes)}};
   StandIn::set_plan(id, std::string(kHelpers) + "const install = " + install.dump() + R"(;
-// A busy page: the download takes long enough for several progress replies.
-const busy = setInterval(() => { const end = Date.now() + 85; while (Date.now() < end) {} }, 100);
+// A page that is busy most of the time: every wait of the bridge for the shell lasts about
+// 300 ms, so that the download takes long enough for several progress replies.
+const busy = setInterval(() => { const end = Date.now() + 300; while (Date.now() < end) {} }, 310);
 request(install);
 const last = await t.waitFor(ended('tool'), 90000);
 clearInterval(busy);
@@ -128,34 +129,37 @@ await t.report('replies', recorded());
             (std::vector<Json>{state("tool", "downloading"), state("tool", "verifying"),
                                state("tool", "installing"), installed}));
 
-  // Progress: at most one per 500 ms (less what the busy page delays the messages by), each
-  // rate near the bytes since the previous one over the time between them, then the end.
-  std::vector<std::pair<Json, double>> progress;
+  // Progress: each rate is the bytes since the previous reply (or since the response) over the
+  // time since then, which is at least 500 ms; those times fit in the download's own time.
+  std::vector<Json> progress = of(all, "progress", "tool");
+  double downloading_at = 0, done_at = 0;
   for (const auto& m : *recorded) {
-    if (m["data"].value("op", "") == "progress")
-      progress.emplace_back(m["data"], m["at"].get<double>());
+    if (m["data"] == state("tool", "downloading")) downloading_at = m["at"].get<double>();
+    if (m["data"].value("op", "") == "progress") done_at = m["at"].get<double>();
   }
   ASSERT_GE(progress.size(), 2u) << recorded->dump();
-  auto& end = progress.back().first;
-  EXPECT_EQ(end, (Json{{"tamvoMorvakReply", 1},
-                       {"op", "progress"},
-                       {"key", "tool"},
-                       {"received", size},
-                       {"total", size},
-                       {"rate", 0}}));
+  EXPECT_EQ(progress.back(), (Json{{"tamvoMorvakReply", 1},
+                                   {"op", "progress"},
+                                   {"key", "tool"},
+                                   {"received", size},
+                                   {"total", size},
+                                   {"rate", 0}}));
+  double before = 0, spent = 0;
   for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
-    const auto& [p, at] = progress[i];
+    const auto& p = progress[i];
     SCOPED_TRACE(p.dump());
     EXPECT_EQ(p["total"], size);
-    EXPECT_GT(p["rate"].get<double>(), 0);
-    if (i == 0) continue;
-    const auto& [before, before_at] = progress[i - 1];
-    double gap = at - before_at;
-    double bytes_between = p["received"].get<double>() - before["received"].get<double>();
-    EXPECT_GE(gap, 500 - 150);
-    EXPECT_GT(bytes_between, 0);
-    EXPECT_NEAR(p["rate"].get<double>() * gap / 1000, bytes_between, bytes_between / 2);
+    double received = p["received"].get<double>();
+    double rate = p["rate"].get<double>();
+    ASSERT_GT(received, before);
+    ASSERT_GT(rate, 0);
+    double interval = (received - before) * 1000 / rate;
+    EXPECT_GE(interval, 500);
+    spent += interval;
+    before = received;
   }
+  // The page sees the replies up to 300 ms late.
+  EXPECT_LE(spent, done_at - downloading_at + 350);
 
   // The file: installed whole and executable, the download gone.
   std::ifstream in(installed_path, std::ios::binary);
@@ -193,7 +197,10 @@ TEST_F(BridgeInstall, RefusesForeignAddressesChecksTheSizeAndForwardsTheSignatur
   const std::string within = serve("TamvoWithin.AppImage", bytes);
   const std::string beyond = serve("TamvoBeyond.AppImage", bytes);
   const std::string unsigned_url = serve("TamvoUnsigned.AppImage", bytes);
+  const std::string package = serve("TamvoTool.deb", bytes);
   const std::string signature = sign(bytes);
+  // The privilege prompt's stand-in ends by a signal.
+  run_.add_program("pkexec", "kill -KILL $$\n");
   std::string id = unique_id("install-rules");
   Json requests = Json::array({
       {{"key", "http"}, {"url", "http://" + host + "/downloads/TamvoTool.AppImage"}},
@@ -206,6 +213,7 @@ TEST_F(BridgeInstall, RefusesForeignAddressesChecksTheSizeAndForwardsTheSignatur
       {{"key", "within"}, {"url", within}, {"size", 20000 + 4096}, {"signature", signature}},
       {{"key", "beyond"}, {"url", beyond}, {"size", 20000 - 4097}, {"signature", signature}},
       {{"key", "unsigned"}, {"url", unsigned_url}, {"size", 20000}},
+      {{"key", "package"}, {"url", package}, {"signature", signature}},
   });
   StandIn::set_plan(id, std::string(kHelpers) + "const requests = " + requests.dump() + R"(;
 for (const r of requests) request(Object.assign({ op: 'install' }, r));
@@ -236,6 +244,10 @@ await t.report('replies', recorded());
   Json no_signature = state("unsigned", "failed");
   no_signature["reason"] = "installer signature missing";
   EXPECT_EQ(last("unsigned"), no_signature);
+  Json killed = state("package", "failed");
+  killed["reason"] = "installer exit -1";
+  EXPECT_EQ(last("package"), killed);
+  EXPECT_EQ(of(all, "state", "package").size(), 4u);  // downloading, verifying, installing, failed
   // Failed installs leave nothing behind.
   EXPECT_FALSE(fs::exists(applications() / "TamvoBeyond.AppImage"));
   EXPECT_FALSE(fs::exists(applications() / "TamvoUnsigned.AppImage"));
