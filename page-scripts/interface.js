@@ -136,7 +136,8 @@
     const type = typeof value;
     if (type === 'function' || type === 'symbol' || type === 'bigint' ||
         (type === 'object' && value !== null &&
-         ((NodeCtor && value instanceof NodeCtor) || (WindowCtor && value instanceof WindowCtor)))) {
+         ((NodeCtor && value instanceof NodeCtor) ||
+          (WindowCtor && value instanceof WindowCtor)))) {
       throw new TypeError(describe(value) + (key === null ? '' : ' at key "' + key + '"') +
                           ' cannot be sent');
     }
@@ -149,10 +150,12 @@
     else if (seen.has(value)) return seen;
     seen.add(value);
     if (array) {
-      for (let i = 0; i < value.length; i++) seen = refuseNonJson(value[i], StringCtor(i), depth + 1, seen) || seen;
+      for (let i = 0; i < value.length; i++)
+        seen = refuseNonJson(value[i], StringCtor(i), depth + 1, seen) || seen;
       return seen;
     }
-    for (let i = 0; i < names.length; i++) seen = refuseNonJson(value[names[i]], names[i], depth + 1, seen) || seen;
+    for (let i = 0; i < names.length; i++)
+      seen = refuseNonJson(value[names[i]], names[i], depth + 1, seen) || seen;
     return seen;
   }
 
@@ -203,13 +206,14 @@
     const text = args[longest];
     // A lone surrogate would silently become U+FFFD in a body; JSON refuses it instead.
     if (typeof isWellFormed === 'function' && !apply(isWellFormed, text, [])) return null;
-    const rest = {};
+    const rest = create(null);  // a "__proto__" member stays a member
     for (let i = 0; i < names.length; i++) {
       if (names[i] !== longest) rest[names[i]] = args[names[i]];
     }
     refuseNonJson(rest, null, 0, null);
     const restText = stringify(rest);
-    if (restText.length > 16 * 1024) return null;
+    // The other members travel in a header; anything large goes as JSON instead.
+    if (restText.length > 4 * 1024) return null;
     return [longest, restText, text];
   }
 

@@ -29,7 +29,8 @@
     handler.postMessage(originJson + d.slice(comma + 1) + ']').then(function (answer) {
       reply(id, String(answer));
     }, function (error) {
-      reply(id, '0' + JSON.stringify('IPC call failed: ' + String(error && error.message || error)));
+      const text = 'IPC call failed: ' + String(error && error.message || error);
+      reply(id, '0' + JSON.stringify(text));
     });
   }
 
@@ -49,7 +50,8 @@
   // and the payload as JSON text.
   Object.defineProperty(window, '__tamvoIpcEvent', {
     value: function (ids, name, payload) {
-      if (node) node.dispatchEvent(new CustomEvent('tamvo-ipc-event', { detail: [ids, name, payload] }));
+      if (!node) return;
+      node.dispatchEvent(new CustomEvent('tamvo-ipc-event', { detail: [ids, name, payload] }));
     },
   });
 

@@ -65,6 +65,8 @@ r.mixed = mixed.ok && mixed.value.json.data === wide &&
           JSON.stringify(mixed.value.json.more) === '[1,{"b":null}]' &&
           mixed.value.json.filename === 'a.bin' && mixed.value.json.total === 2;
 r.lone = await t.call('echo', {data: 'x'.repeat(70000) + '\ud800'});
+const proto = await t.call('echo', JSON.parse('{"__proto__": {"a": 1}, "data": "' + 'y'.repeat(70000) + '"}'));
+r.proto = proto.ok && Object.keys(proto.value.json).sort().join() === '__proto__,data';
 r.big_fn = await t.call('echo', {data: big, f: () => 1});
 r.bytes = await t.call('echo', new Uint8Array([0, 1, 254, 255]));
 r.buffer = await t.call('echo', new Uint8Array([7, 8]).buffer);
@@ -92,6 +94,7 @@ await t.report('results', r);
             ok({{"json", {{"a", 1}, {"s", "h\u00e9llo \U0001F600"}, {"n", {1.5, -2, nullptr}}}}}));
   EXPECT_EQ(r["big"], true);
   EXPECT_EQ(r["mixed"], true);
+  EXPECT_EQ(r["proto"], true);
   EXPECT_EQ(r["lone"], refused("IPC call refused: invalid JSON: unpaired surrogate escape"));
   EXPECT_EQ(r["big_fn"],
             refused("invoke arguments must be JSON: a function at key \"f\" cannot be sent"));
