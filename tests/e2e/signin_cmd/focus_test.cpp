@@ -53,6 +53,7 @@ TEST(SignedOutFocus, FocusGainActsOnANewerMarkerAtOnce) {
   const fs::path dir = pattern;
   setenv("TAMVO_SIGNIN_DIR", dir.c_str(), 1);
   const std::string start = "about:blank?signed-out";
+  signed_out_baseline.store(0);
 
   std::atomic<bool> focused{false}, armed{false};
   std::atomic<std::int64_t> baseline_at_focus{-1};
