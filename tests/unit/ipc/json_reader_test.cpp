@@ -1,6 +1,7 @@
 // Page payloads: what the reader accepts, how it types numbers, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "shell/ipc/json_reader.hpp"
@@ -32,6 +33,46 @@ TEST(JsonReader, AgreesWithTheJsonLibraryOnValidDocuments) {
         EXPECT_EQ((*ours)[i].type(), theirs[i].type()) << text << " #" << i;
     }
   }
+}
+
+// Random edits of valid documents: the reader and the JSON library agree on every one, on
+// acceptance and on the value.
+TEST(JsonReader, AgreesWithTheJsonLibraryOnMutatedDocuments) {
+  const std::string seeds[] = {
+      R"({"text":"hi","lang":null,"rate":-1.5e3,"n":[0,1,true,false]})",
+      R"(["a\u00e9\ud83d\ude00",{"k":{"d":[[]]}},18446744073709551615,-0.0])",
+      "{\"s\":\"h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"}",
+  };
+  const std::string alphabet = "{}[]\",:\\/ntfrue0123456789.-+eE\x01\x7f\x80\xc3\xa9\xed\xf0u";
+  std::mt19937 random(42);
+  int accepted = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = seeds[round % 3];
+    int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      std::size_t at = random() % text.size();
+      char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0:
+          text[at] = c;
+          break;
+        case 1:
+          text.insert(text.begin() + static_cast<long>(at), c);
+          break;
+        default:
+          text.erase(at, 1);
+          break;
+      }
+    }
+    Json theirs = Json::parse(text, nullptr, false);
+    auto ours = read_json(text);
+    ASSERT_EQ(ours.ok(), !theirs.is_discarded()) << text;
+    if (ours) {
+      ++accepted;
+      EXPECT_EQ(*ours, theirs) << text;
+    }
+  }
+  EXPECT_GT(accepted, 100);  // the edits leave enough valid documents to compare
 }
 
 TEST(JsonReader, ReadsALongStringWhole) {
