@@ -1,187 +1,131 @@
-// The page-facing wrappers of the shell's core queries, added to window.__TAMVO__ after the
-// base interface (interface.js) has defined it. Each wrapper is one
-// core.invoke("plugin:<group>|<command>", args); ids of images, menus and menu items are
-// resource ids (numbers) that resources.close(rid) gives back. Optional `label` arguments
-// name another window; by default a query is about the calling window.
+// The page-facing wrappers of the shell's core commands, laid over the groups of
+// window.__TAMVO__ after the base interface (interface.js) has defined it.
+//
+// Every wrapper is one core.invoke("plugin:<group>|<command>", args) and takes either the
+// argument object itself or the arguments in the order listed below, for example
+//   __TAMVO__.path.join({paths: ['a', 'b']})  or  __TAMVO__.path.join('a', 'b')
+//   __TAMVO__.window.title()  or  __TAMVO__.window.title('main')
+//   __TAMVO__.menu.setText(rid, 'Save')
+// Images, menus and menu items are resource ids (numbers) that resources.close(rid) drops.
+// A `label` names another window; by default a query is about the calling window.
 (function () {
   'use strict';
   const base = window.__TAMVO__;
-  if (!base || !base.core || typeof base.core.invoke !== 'function' || base.menu && base.menu.popup) {
+  if (!base || !base.core || typeof base.core.invoke !== 'function' ||
+      (base.menu && typeof base.menu.onAction === 'function')) {
     return;
   }
   const invoke = base.core.invoke;
   const freeze = Object.freeze;
   const keys = Object.keys;
+  const getPrototypeOf = Object.getPrototypeOf;
+  const isArray = Array.isArray;
   const isView = ArrayBuffer.isView;
   const ArrayBufferCtor = ArrayBuffer;
-  const Uint8ArrayCtor = Uint8Array;
+  const ObjectProto = Object.prototype;
 
-  function call(group, command, args) {
-    return invoke('plugin:' + group + '|' + command, args === undefined ? {} : args);
+  function isPlainObject(value) {
+    if (value === null || typeof value !== 'object') return false;
+    const proto = getPrototypeOf(value);
+    return proto === ObjectProto || proto === null;
   }
-  // A query whose only argument is the optional window label.
-  function about(group, command) {
-    return function (label) {
-      return call(group, command, label === undefined ? {} : { label: label });
+
+  // command → its arguments in order; "...name" takes all the rest as a list.
+  const groups = {
+    app: {
+      name: [], version: [], shell_version: [], identifier: [], package_kind: [],
+      supports_multiple_windows: [],
+    },
+    window: {
+      get_all_windows: [], inner_position: ['label'], outer_position: ['label'],
+      inner_size: ['label'], outer_size: ['label'], scale_factor: ['label'], title: ['label'],
+      theme: ['label'], current_monitor: ['label'], primary_monitor: ['label'],
+      available_monitors: ['label'], monitor_from_point: ['x', 'y', 'label'],
+      cursor_position: ['label'], is_maximized: ['label'], is_minimized: ['label'],
+      is_fullscreen: ['label'], is_focused: ['label'], is_decorated: ['label'],
+      is_resizable: ['label'], is_maximizable: ['label'], is_minimizable: ['label'],
+      is_closable: ['label'], is_visible: ['label'], is_enabled: ['label'],
+      is_always_on_top: ['label'], activity_name: [], scene_identifier: [],
+      internal_toggle_maximize: ['label'],
+    },
+    webview: {
+      get_all_webviews: [], webview_position: ['label'], webview_size: ['label'],
+      internal_toggle_devtools: ['label'],
+    },
+    path: {
+      resolve_directory: ['directory', 'path'], resolve: ['...paths'], normalize: ['path'],
+      join: ['...paths'], dirname: ['path'], extname: ['path'], basename: ['path', 'ext'],
+      is_absolute: ['path'],
+    },
+    image: {
+      new: ['rgba', 'width', 'height'], from_bytes: ['bytes'], from_path: ['path'],
+      rgba: ['rid'], size: ['rid'],
+    },
+    menu: {
+      new: [], create_default: [], append: ['rid', 'items'], prepend: ['rid', 'items'],
+      insert: ['rid', 'items', 'position'], remove: ['rid', 'item'],
+      remove_at: ['rid', 'position'], items: ['rid'], get: ['rid', 'id'],
+      popup: ['rid', 'at', 'label'], set_as_app_menu: ['rid'],
+      set_as_window_menu: ['rid', 'label'], set_as_window_list_menu: ['rid'],
+      set_as_help_menu: ['rid'], text: ['rid'], set_text: ['rid', 'text'],
+      is_enabled: ['rid'], set_enabled: ['rid', 'enabled'],
+      set_accelerator: ['rid', 'accelerator'], is_checked: ['rid'],
+      set_checked: ['rid', 'checked'], set_icon: ['rid', 'icon'],
+    },
+    resources: { close: ['rid'] },
+  };
+
+  function camel(command) {
+    return command.replace(/_([a-z])/g, function (m, c) { return c.toUpperCase(); });
+  }
+
+  function wrapper(group, command, names) {
+    const name = 'plugin:' + group + '|' + command;
+    return function () {
+      const given = arguments;
+      if (given.length === 1 && isPlainObject(given[0])) return invoke(name, given[0]);
+      // Image file bytes travel as a raw body.
+      if (command === 'from_bytes' && (given[0] instanceof ArrayBufferCtor || isView(given[0]))) {
+        return invoke(name, given[0]);
+      }
+      const args = {};
+      for (let i = 0; i < names.length; i++) {
+        const key = names[i];
+        if (key.charAt(0) === '.') {
+          args[key.slice(3)] = Array.prototype.slice.call(given, i);
+          break;
+        }
+        let value = given[i];
+        if (value === undefined) continue;
+        if (key === 'items' && !isArray(value)) value = [value];
+        if (key === 'rgba' && isView(value)) value = Array.prototype.slice.call(value);
+        args[key] = value;
+      }
+      return invoke(name, args);
     };
   }
-  function ofResource(group, command) {
-    return function (rid) { return call(group, command, { rid: rid }); };
-  }
-
-  const windowQueries = {
-    getAll: function () { return call('window', 'get_all_windows'); },
-    monitorFromPoint: function (x, y, label) {
-      const args = { x: x, y: y };
-      if (label !== undefined) args.label = label;
-      return call('window', 'monitor_from_point', args);
-    },
-  };
-  const windowNames = {
-    innerPosition: 'inner_position', outerPosition: 'outer_position', innerSize: 'inner_size',
-    outerSize: 'outer_size', scaleFactor: 'scale_factor', title: 'title', theme: 'theme',
-    currentMonitor: 'current_monitor', primaryMonitor: 'primary_monitor',
-    availableMonitors: 'available_monitors', cursorPosition: 'cursor_position',
-    isMaximized: 'is_maximized', isMinimized: 'is_minimized', isFullscreen: 'is_fullscreen',
-    isFocused: 'is_focused', isDecorated: 'is_decorated', isResizable: 'is_resizable',
-    isMaximizable: 'is_maximizable', isMinimizable: 'is_minimizable', isClosable: 'is_closable',
-    isVisible: 'is_visible', isEnabled: 'is_enabled', isAlwaysOnTop: 'is_always_on_top',
-    activityName: 'activity_name', sceneIdentifier: 'scene_identifier',
-    toggleMaximize: 'internal_toggle_maximize',
-  };
-  keys(windowNames).forEach(function (name) {
-    windowQueries[name] = about('window', windowNames[name]);
-  });
-
-  const webview = {
-    getAll: function () { return call('webview', 'get_all_webviews'); },
-    position: about('webview', 'webview_position'),
-    size: about('webview', 'webview_size'),
-    toggleDevtools: about('webview', 'internal_toggle_devtools'),
-  };
-
-  const app = {
-    getName: function () { return call('app', 'name'); },
-    getVersion: function () { return call('app', 'version'); },
-    getShellVersion: function () { return call('app', 'shell_version'); },
-    getIdentifier: function () { return call('app', 'identifier'); },
-    getPackageKind: function () { return call('app', 'package_kind'); },
-    supportsMultipleWindows: function () { return call('app', 'supports_multiple_windows'); },
-    // Application events reach the window's event listeners: the handler gets {name, payload}.
-    listen: function (name, handler) { return base.event.listen(name, handler); },
-  };
-
-  function pathOf(command) {
-    return function (path) { return call('path', command, { path: path }); };
-  }
-  const path = {
-    resolveDirectory: function (directory, sub) {
-      const args = { directory: directory };
-      if (sub !== undefined) args.path = sub;
-      return call('path', 'resolve_directory', args);
-    },
-    resolve: function () { return call('path', 'resolve', { paths: Array.from(arguments) }); },
-    join: function () { return call('path', 'join', { paths: Array.from(arguments) }); },
-    normalize: pathOf('normalize'),
-    dirname: pathOf('dirname'),
-    extname: pathOf('extname'),
-    basename: function (p, ext) {
-      const args = { path: p };
-      if (ext !== undefined) args.ext = ext;
-      return call('path', 'basename', args);
-    },
-    isAbsolute: pathOf('is_absolute'),
-  };
-
-  const image = {
-    create: function (rgba, width, height) {
-      return call('image', 'new', { rgba: Array.from(rgba), width: width, height: height });
-    },
-    // Bytes of an image file (PNG, JPEG, …): a typed array travels as a raw body.
-    fromBytes: function (bytes) {
-      if (bytes instanceof ArrayBufferCtor || isView(bytes)) return invoke('plugin:image|from_bytes', bytes);
-      return call('image', 'from_bytes', { bytes: bytes });
-    },
-    fromPath: function (p) { return call('image', 'from_path', { path: p }); },
-    rgba: function (rid) {
-      return call('image', 'rgba', { rid: rid }).then(function (bytes) {
-        return Uint8ArrayCtor.from(bytes);
-      });
-    },
-    size: ofResource('image', 'size'),
-  };
-
-  function onItems(command) {
-    return function (rid, items) {
-      return call('menu', command, { rid: rid, items: Array.isArray(items) ? items : [items] });
-    };
-  }
-  function setter(command, key) {
-    return function (rid, value) {
-      const args = { rid: rid };
-      args[key] = value === undefined ? null : value;
-      return call('menu', command, args);
-    };
-  }
-  const menu = {
-    // options: {kind: "menu"|"submenu"|"item"|"check"|"separator", id, text, enabled, checked,
-    // accelerator, icon, items, predefined}; resolves to {rid, kind, id}.
-    create: function (options) { return call('menu', 'new', options); },
-    createDefault: function () { return call('menu', 'create_default'); },
-    append: onItems('append'),
-    prepend: onItems('prepend'),
-    insert: function (rid, items, position) {
-      return call('menu', 'insert', {
-        rid: rid, items: Array.isArray(items) ? items : [items], position: position,
-      });
-    },
-    remove: function (rid, item) { return call('menu', 'remove', { rid: rid, item: item }); },
-    removeAt: function (rid, position) {
-      return call('menu', 'remove_at', { rid: rid, position: position });
-    },
-    items: ofResource('menu', 'items'),
-    get: function (rid, id) { return call('menu', 'get', { rid: rid, id: id }); },
-    text: ofResource('menu', 'text'),
-    setText: setter('set_text', 'text'),
-    isEnabled: ofResource('menu', 'is_enabled'),
-    setEnabled: setter('set_enabled', 'enabled'),
-    isChecked: ofResource('menu', 'is_checked'),
-    setChecked: setter('set_checked', 'checked'),
-    setAccelerator: setter('set_accelerator', 'accelerator'),
-    setIcon: setter('set_icon', 'icon'),
-    setAsAppMenu: ofResource('menu', 'set_as_app_menu'),
-    setAsWindowMenu: function (rid, label) {
-      const args = { rid: rid };
-      if (label !== undefined) args.label = label;
-      return call('menu', 'set_as_window_menu', args);
-    },
-    setAsWindowListMenu: ofResource('menu', 'set_as_window_list_menu'),
-    setAsHelpMenu: ofResource('menu', 'set_as_help_menu'),
-    // at: {x, y} in the page's pixels; at the pointer when left out.
-    popup: function (rid, at, label) {
-      const args = { rid: rid };
-      if (at !== undefined) args.at = at;
-      if (label !== undefined) args.label = label;
-      return call('menu', 'popup', args);
-    },
-    // handler(id) runs when the user picks an item of a menu shown in this window; resolves to
-    // an unlisten function.
-    onAction: function (handler) {
-      return base.event.listen('tamvo://menu', function (event) { handler(event.payload.id); });
-    },
-  };
-
-  const resources = { close: ofResource('resources', 'close') };
 
   const api = {};
   keys(base).forEach(function (name) { api[name] = base[name]; });
-  api.app = freeze(app);
-  api.window = freeze(windowQueries);
-  api.webview = freeze(webview);
-  api.path = freeze(path);
-  api.image = freeze(image);
-  api.menu = freeze(menu);
-  api.resources = freeze(resources);
+  keys(groups).forEach(function (group) {
+    const out = {};
+    const before = base[group];
+    if (before) keys(before).forEach(function (member) { out[member] = before[member]; });
+    const commands = groups[group];
+    keys(commands).forEach(function (command) {
+      out[camel(command)] = wrapper(group, command, commands[command]);
+    });
+    if (group === 'window') out.toggleMaximize = out.internalToggleMaximize;
+    if (group === 'webview') out.toggleDevtools = out.internalToggleDevtools;
+    if (group === 'menu') {
+      // handler(id) runs when the user picks an item of a menu shown in this window; resolves
+      // to an unlisten function.
+      out.onAction = function (handler) {
+        return base.event.listen('tamvo://menu', function (event) { handler(event.payload.id); });
+      };
+    }
+    api[group] = freeze(out);
+  });
   Object.defineProperty(window, '__TAMVO__', {
     value: freeze(api),
     enumerable: true,

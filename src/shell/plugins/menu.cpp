@@ -136,12 +136,8 @@ Result<Json> MenuCommands::make() {
     made = std::make_shared<Node>(*kind, id->value_or(""));
   }
   made = held(std::move(made));
-  if (made->id.empty()) {
-    // An item without an id of its own is known by its first resource id.
-    auto named = std::make_shared<Node>(made->kind, std::to_string(made->rid));
-    (void)table_.close(made->rid);
-    made = held(std::move(named));
-  }
+  // An item without an id of its own is known by its first resource id.
+  if (made->id.empty()) made->id = std::to_string(made->rid);
   auto text = args_.optional_text("text");
   if (!text) return fail(std::move(text).error());
   if (*text) made->text = std::move(**text);

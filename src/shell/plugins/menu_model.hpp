@@ -83,7 +83,7 @@ class Node final : public Resource, public std::enable_shared_from_this<Node> {
                         GtkAccelGroup* accels);
 
   const Kind kind;
-  const std::string id;
+  std::string id;  // fixed once the node is made
   std::uint64_t rid = 0;
   Action action = Action::none;
   std::string text;
