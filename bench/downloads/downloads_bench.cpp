@@ -4,6 +4,7 @@
 //   chunk         the whole chunk command (decode, lock, open, one append, close),
 //   plain write   open, one append and close of the same decoded bytes (the floor).
 // Usage: bench_downloads [chunks per round, default 100] [rounds, default 5]
+// The last line repeats the figures as one JSON object.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sched.h>
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
   std::printf("decode        %8.0f MiB/s\n", decode);
   std::printf("chunk         %8.0f MiB/s  (decode + append)\n", chunk);
   std::printf("plain write   %8.0f MiB/s\n", plain);
+  std::printf(
+      "{\"chunk_text_mib\": %.3f, \"decode_mib_per_s\": %.1f, \"chunk_mib_per_s\": %.1f, "
+      "\"plain_mib_per_s\": %.1f}\n",
+      text[0].size() / double(1 << 20), decode, chunk, plain);
   std::filesystem::remove_all(root);
   return sink == 0;
 }

@@ -1,5 +1,7 @@
 // The baseline: a minimal WebKitGTK program answering the benchmark page's calls with a raw
 // script message handler (round trip) and a raw own-scheme POST (payload).
+// Usage: bench_ipc_raw [PAGE_FILE [QUERY]]: another page of the same kind (default: page.html
+// with query "raw"), loaded on the web host; it ends by posting "RESULT:<json>" to "raw".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  std::ifstream in(BENCH_PAGE);
+  std::ifstream in(argc > 1 ? argv[1] : BENCH_PAGE);
   std::stringstream page;
   page << in.rdbuf();
 
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
                                             "user-content-manager", ucm, nullptr));
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
-  std::string base = "https://" + std::string(tamvo::build::kWebHost) + "/?raw";
+  std::string base =
+      "https://" + std::string(tamvo::build::kWebHost) + "/?" + (argc > 2 ? argv[2] : "raw");
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page.str().c_str(), base.c_str());
   gtk_main();
   return 0;
