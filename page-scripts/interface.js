@@ -343,6 +343,9 @@
       'create_default', 'set_as_app_menu', 'set_as_window_menu', 'text', 'set_text',
       'is_enabled', 'set_enabled', 'set_accelerator', 'is_checked', 'set_checked', 'set_icon']),
     resources: group('resources', ['close']),
+    // Granted, but this shell has no tray service: every call answers "plugin tray not found".
+    tray: group('tray', ['new', 'get_by_id', 'remove_by_id', 'set_icon', 'set_menu',
+                         'set_tooltip', 'set_title', 'set_visible', 'rect']),
   });
 
   defineProperty(window, '__TAMVO_INTERNALS__', {

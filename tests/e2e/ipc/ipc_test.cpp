@@ -73,6 +73,7 @@ r.buffer = await t.call('echo', new Uint8Array([7, 8]).buffer);
 r.unknown = await t.call('tts_stopx');
 r.granted_without_handler = await t.call('zuvi_devtools');
 r.tray = await t.call('plugin:tray|new');
+r.tray_wrapper = await __TAMVO__.tray.new({}).then(() => 'resolved', (e) => e);
 r.not_granted = await t.call('plugin:window|close');
 r.event_bad = await t.call('plugin:event|listen', {event: 'bad name', handler: 1});
 r.fn = await t.call('echo', {f: function () {}});
@@ -103,6 +104,7 @@ await t.report('results', r);
   EXPECT_EQ(r["unknown"], refused("Command tts_stopx not found"));
   EXPECT_EQ(r["granted_without_handler"], refused("Command zuvi_devtools not found"));
   EXPECT_EQ(r["tray"], refused("plugin tray not found"));
+  EXPECT_EQ(r["tray_wrapper"], "plugin tray not found");
   EXPECT_EQ(r["not_granted"], refused("Command plugin:window|close not allowed by ACL"));
   EXPECT_EQ(r["event_bad"], refused("invalid event name"));
   EXPECT_EQ(r["fn"],
