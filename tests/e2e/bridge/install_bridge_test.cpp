@@ -323,6 +323,34 @@ await t.report('replies', recorded());
   }
 }
 
+TEST_F(BridgeInstall, ACancelWhileTheInstallerRunsDoesNotStopIt) {
+  TAMVO_NEEDS_BRIDGE_DOMAIN();
+  const std::string bytes = program_bytes(5000);
+  const std::string package = serve("TamvoTool.deb", bytes);
+  // The privilege prompt's stand-in waits until the test lets it succeed.
+  run_.add_program("pkexec", "while [ ! -e \"$HOME/go\" ]; do sleep 0.05; done\nexit 0\n");
+  std::string id = unique_id("install-late-cancel");
+  Json install = {{"op", "install"}, {"key", "deb"}, {"url", package}, {"signature", sign(bytes)}};
+  StandIn::set_plan(id, std::string(kHelpers) + "const install = " + install.dump() + R"(;
+request(install);
+await t.waitFor((d) => isReply(d) && d.op === 'state' && d.state === 'installing');
+request({ op: 'cancel', key: 'deb' });
+await t.report('cancelled', true);
+await t.waitFor(ended('deb'), 30000);
+await t.report('replies', recorded());
+)");
+  run_.start(web_address("/app/morvak-desktop?plan=" + id));
+  ASSERT_TRUE(StandIn::wait_report(id, "cancelled", 60s)) << run_.stderr_text();
+  std::ofstream(run_.sandbox().home / "go") << "";
+  auto recorded = StandIn::wait_report(id, "replies", 30s);
+  ASSERT_TRUE(recorded) << run_.stderr_text() << StandIn::reports(id).dump(1);
+  Json installed = state("deb", "installed");
+  installed["path"] = "";
+  auto states = of(replies(*recorded), "state", "deb");
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), installed);
+}
+
 TEST_F(BridgeInstall, InactiveOffTheCataloguePathAndForFramesOrATextMarker) {
   std::string id = unique_id("install-inactive");
   StandIn::set_plan(id, std::string(kHelpers) + R"(
