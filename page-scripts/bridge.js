@@ -299,7 +299,9 @@
     function state(key, name, extra) {
       var fields = { key: key, state: name };
       if (extra) {
-        for (var field in extra) fields[field] = extra[field];
+        for (var field in extra) {
+          if (hasOwn.call(extra, field)) fields[field] = extra[field];
+        }
       }
       reply('state', fields);
     }
