@@ -1,8 +1,9 @@
 // A page call as either channel delivers it, on any bytes. The first byte picks the form:
-// 0 the relay's JSON array, 1 a scheme request (origin, key, command and content type on
-// their own lines, then the body), anything else an Origin text. Properties: an accepted relay
-// message written out again reads back to the same call; a scheme request keeps its byte body
-// and origin as sent; an admitted remote origin is exactly its URL's serialised origin.
+// 0 the relay's JSON array, 1 a scheme request (origin, key, command, content type, args and
+// text key on their own lines, then the body), anything else an Origin text. Properties: an
+// accepted relay message written out again reads back to the same call; a scheme request keeps
+// its origin, key and byte body as sent, and a text body arrives whole under its key; an
+// admitted remote origin is exactly its URL's serialised origin.
 #include <string>
 
 #include "fuzz_check.hpp"
@@ -42,6 +43,8 @@ void scheme_request(std::string_view rest) {
   request.key = std::string(take_line(rest));
   request.command = std::string(take_line(rest));
   request.content_type = std::string(take_line(rest));
+  request.args = std::string(take_line(rest));
+  request.text_key = std::string(take_line(rest));
   request.body.assign(rest.begin(), rest.end());
   const ipc::SchemeRequest sent = request;
   auto call = ipc::parse_scheme_request(std::move(request));
@@ -53,6 +56,23 @@ void scheme_request(std::string_view rest) {
   check(call->name.size() <= sent.command->size(), "a decoded name is never longer", detail);
   if (call->payload.is_bytes()) {
     check(call->payload.bytes() == sent.body, "a byte body passes unchanged", detail);
+    return;
+  }
+  const Json& json = call->payload.json();
+  // Every value is well-formed UTF-8, or dump() throws. The text key is not checked (the
+  // transport writes replies with replacement), so member names are left out here.
+  if (json.is_object()) {
+    for (const auto& [key, value] : json.items()) (void)value.dump();
+  } else {
+    (void)json.dump();
+  }
+  if (sent.content_type.starts_with("text/plain")) {
+    const std::string body(sent.body.begin(), sent.body.end());
+    bool found = false;
+    for (const auto& [key, value] : json.items()) {
+      found = found || (value.is_string() && value.get_ref<const std::string&>() == body);
+    }
+    check(json.is_object() && found, "a text body arrives whole under its key", detail);
   }
 }
 
