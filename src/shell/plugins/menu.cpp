@@ -294,8 +294,10 @@ Result<Json> MenuCommands::popup() {
     GtkAllocation where;
     gtk_widget_get_allocation(GTK_WIDGET(view), &where);
     if (point) {
-      rect.x = where.x + point->first;
-      rect.y = where.y + point->second;
+      // Page pixels; a webview without a window of its own sits at its allocation.
+      const bool own = gtk_widget_get_has_window(GTK_WIDGET(view));
+      rect.x = (own ? 0 : where.x) + point->first;
+      rect.y = (own ? 0 : where.y) + point->second;
     } else {
       GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
       if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr)

@@ -256,11 +256,21 @@ const std::map<std::string_view, Query, std::less<>>& window_queries() {
          WebKitSettings* settings = webkit_web_view_get_settings(view);
          webkit_settings_set_enable_developer_extras(settings, TRUE);
          WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-         // The inspector's own view exists only while it is shown.
-         if (webkit_web_inspector_get_web_view(inspector)) {
+         // Whether it is open is kept on the inspector: the user may close it too.
+         static constexpr const char* kOpen = "tamvo-devtools-open";
+         if (!g_object_get_data(G_OBJECT(inspector), "tamvo-devtools-watched")) {
+           g_object_set_data(G_OBJECT(inspector), "tamvo-devtools-watched", GINT_TO_POINTER(1));
+           g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector* i, gpointer) {
+                              g_object_set_data(G_OBJECT(i), kOpen, nullptr);
+                            }),
+                            nullptr);
+         }
+         if (g_object_get_data(G_OBJECT(inspector), kOpen)) {
            webkit_web_inspector_close(inspector);
+           g_object_set_data(G_OBJECT(inspector), kOpen, nullptr);
          } else {
            webkit_web_inspector_show(inspector);
+           g_object_set_data(G_OBJECT(inspector), kOpen, GINT_TO_POINTER(1));
          }
          return Json(nullptr);
        }},

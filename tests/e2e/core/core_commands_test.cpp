@@ -174,9 +174,18 @@ r.wrappers = [typeof api.menu.onAction, typeof api.window.toggleMaximize,
               await api.window.title(), await api.window.title('main'),
               await api.app.identifier()];
 await t.report('queries', r);
+await go(3);
+const page = window.innerHeight;
+const calls = [await c('plugin:webview|internal_toggle_devtools'),
+               await c('plugin:webview|internal_toggle_devtools', {label: 'nope'})];
+await t.report('devtools', {calls, page_shrank: await until(async () => window.innerHeight < page)});
+await go(4);
+const call = await c('plugin:webview|internal_toggle_devtools');
+await t.report('devtools-off', {call, page_restored: await until(async () => window.innerHeight === page)});
 await go(2);
 const toggled = await c('plugin:window|internal_toggle_maximize');
-await until(async () => !(await v('plugin:window|is_maximized')));
+await until(async () => !(await v('plugin:window|is_maximized')) &&
+                        (await v('plugin:window|inner_size')).width < r.inner_size.value.width);
 await t.report('toggled', {toggled, maximized: await v('plugin:window|is_maximized'),
                            inner_size: await v('plugin:window|inner_size')});
 )");
@@ -252,6 +261,16 @@ await t.report('toggled', {toggled, maximized: await v('plugin:window|is_maximiz
                          refused("Command plugin:window|no_such_query not allowed by ACL")}));
   EXPECT_EQ(r["wrappers"], Json::array({"function", "function", "b", "/x/y", "Folari", "Folari",
                                         "io.tamvo.desktop.folari"}));
+
+  // The developer tools open docked in the window, taking room from the page, and close.
+  go(plan, 3);
+  const Json opened = report(plan, "devtools");
+  EXPECT_EQ(opened["calls"], Json::array({ok(nullptr), refused("window not found")}));
+  EXPECT_EQ(opened["page_shrank"], true) << opened;
+  go(plan, 4);
+  const Json closed = report(plan, "devtools-off");
+  EXPECT_EQ(closed["call"], ok(nullptr));
+  EXPECT_EQ(closed["page_restored"], true) << closed;
 
   // The title bar's maximize toggle restores the window, as the window manager shows.
   go(plan, 2);
@@ -329,6 +348,10 @@ r.closed_save = await c('plugin:menu|text', {rid: save.rid});
 const again = (await v('plugin:menu|items', {rid: file.rid}))[0];
 r.save_again = [again, await c('plugin:menu|text', {rid: again.rid})];
 
+const def = await v('plugin:menu|create_default');
+r.default_menu = [def.kind, (await v('plugin:menu|items', {rid: def.rid})).map((x) => x.id),
+                  (await v('plugin:menu|get', {rid: def.rid, id: 'copy'})).kind];
+
 const picked = [];
 await window.__TAMVO__.event.listen('tamvo://menu', (e) => picked.push(e.payload.id));
 await t.report('menus', r);
@@ -404,6 +427,8 @@ await t.report('popup', await c('plugin:menu|popup', {rid: file.rid, at: {x: 40,
   EXPECT_EQ(r["after_size"]["width"], r["inner"]["width"]);
   EXPECT_EQ(r["after_size"]["height"].get<int>() + bar_height, r["inner"]["height"].get<int>());
 
+  EXPECT_EQ(r["default_menu"],
+            Json::array({"menu", Json::array({"file", "edit", "view", "window"}), "item"}));
   EXPECT_EQ(r["close_img"], ok(nullptr));
   EXPECT_EQ(r["closed_img"], refused("resource id " + img + " not found"));
   EXPECT_EQ(r["close_again"], refused("resource id " + img + " not found"));
@@ -441,6 +466,14 @@ r.all = await c('plugin:event|emit', {event: 'core-app', payload: ['to', 'all']}
 r.windows = await c('plugin:window|get_all_windows');
 r.webviews = await c('plugin:webview|get_all_webviews');
 r.other_title = await c('plugin:window|title', {label: 'tamvo-vandor-core'});
+const item = await v('plugin:menu|new', {kind: 'item', text: 'One'});
+const sub = await v('plugin:menu|new', {kind: 'submenu', text: 'Menu', items: [item.rid]});
+const bar = await v('plugin:menu|new', {kind: 'menu', items: [sub.rid]});
+r.app_menu = await c('plugin:menu|set_as_app_menu', {rid: bar.rid});
+await until(async () => (await v('plugin:webview|webview_position', {label: 'tamvo-vandor-core'})).y > 0 &&
+                        (await v('plugin:webview|webview_position')).y > 0);
+r.bars = [(await v('plugin:webview|webview_position')).y > 0,
+          (await v('plugin:webview|webview_position', {label: 'tamvo-vandor-core'})).y > 0];
 await t.report('sent', r);
 )");
   StandIn::set_plan(other, std::string(kGo) + R"(
@@ -465,6 +498,8 @@ await t.report('received', got);
   EXPECT_EQ(sent["windows"], ok(Json::array({"main", "tamvo-vandor-core"})));
   EXPECT_EQ(sent["webviews"]["value"].size(), 2u);
   EXPECT_EQ(sent["other_title"], ok("core-b"));
+  EXPECT_EQ(sent["app_menu"], ok(nullptr));
+  EXPECT_EQ(sent["bars"], Json::array({true, true}));
   EXPECT_EQ(report(other, "received"),
             Json::array({{{"name", "core-ping"}, {"payload", {{"n", 7}}}},
                          {{"name", "core-app"}, {"payload", {"to", "all"}}}}));
