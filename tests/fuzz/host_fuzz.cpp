@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!host) continue;
     const auto again = url::parse_host(*host, special);
     check(again && *again == *host, "a serialised host parses to itself",
-          detail + " host " + printable(*host) + " again " +
-              printable(again.value_or("<none>")));
+          detail + " host " + printable(*host) + " again " + printable(again.value_or("<none>")));
   }
 
   if (const auto v4 = url::parse_ipv4(input)) {
