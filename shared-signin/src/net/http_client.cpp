@@ -34,7 +34,9 @@ struct HttpTransfer {
   CURLcode result = CURLE_OK;
   std::string body;
 
-  HttpTransfer() : easy(curl_easy_init()), multi(curl_multi_init()) {}
+  // libcurl's and OpenSSL's set-up costs about 2 MiB, so it waits for the first transfer
+  // (this libcurl's global init is thread-safe).
+  HttpTransfer() : easy((http_global_init(), curl_easy_init())), multi(curl_multi_init()) {}
   ~HttpTransfer() {
     if (attached) curl_multi_remove_handle(multi, easy);
     if (easy != nullptr) curl_easy_cleanup(easy);

@@ -17,7 +17,8 @@
 
 namespace tamvo::signin {
 
-// Call once in main, before any thread uses the client.
+// Sets up libcurl once; the client calls it before its first transfer, and calling it
+// earlier is harmless.
 void http_global_init();
 
 struct HttpSettings {
