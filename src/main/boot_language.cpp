@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tamvo::app {
@@ -16,7 +17,12 @@ std::string boot_language() {
     if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) continue;
     text = text.substr(0, text.find_first_of("_.-@"));
     std::string lower;
-    icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+    // ICU's case mapping costs about 1 MiB at start-up; ASCII, the usual case, needs none.
+    if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) {
+      for (char c : text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    } else {
+      icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(lower);
+    }
     if (lower.size() == 2) return lower;
   }
   return "";
