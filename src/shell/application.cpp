@@ -5,6 +5,7 @@
 
 #include "shell/detail/app_core.hpp"
 #include "shell/detail/web_context.hpp"
+#include "shell/plugins/register.hpp"
 
 namespace tamvo::shell {
 
@@ -49,6 +50,7 @@ Result<Shell> Shell::build(AppContext context, CommandHandler handler, SetupHook
 
   core->transport = std::make_unique<ipc::Transport>(
       core->web_context.get(), core->context.capabilities, core->handler, AppHandle(core));
+  register_core_plugins(core->transport->plugins(), core->context);
   return Shell(std::move(core), std::move(setup));
 }
 

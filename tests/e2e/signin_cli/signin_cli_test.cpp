@@ -48,7 +48,8 @@ ModeRun run(const Sandbox& sandbox, const Target& target, std::vector<std::strin
   ProgramOptions options;
   options.program = target.path;
   options.args = std::move(args);
-  options.env = std::move(env);
+  options.env = {{"TAMVO_SHARED_SIGNIN", std::nullopt}};
+  for (auto& [name, value] : env) options.env[name] = std::move(value);
   options.argv0 = std::move(argv0);
   const auto start = std::chrono::steady_clock::now();
   Program program(sandbox, options);

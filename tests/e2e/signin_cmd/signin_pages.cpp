@@ -30,7 +30,10 @@ std::unique_ptr<tamvo::test::Program> start_program(const tamvo::test::Sandbox& 
                                                     const std::string& first_page, const Env& env) {
   tamvo::test::ProgramOptions options;
   options.args = {first_page};
-  options.env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", std::nullopt}, {"LC_ALL", std::nullopt}};
+  options.env = {{"LANG", "C.UTF-8"},
+                 {"LANGUAGE", std::nullopt},
+                 {"LC_ALL", std::nullopt},
+                 {"TAMVO_SHARED_SIGNIN", std::nullopt}};
   for (const auto& [name, value] : env) options.env[name] = value;
   return std::make_unique<tamvo::test::Program>(sandbox, std::move(options));
 }

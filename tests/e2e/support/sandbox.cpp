@@ -28,7 +28,10 @@ std::map<std::string, std::optional<std::string>> Sandbox::env() const {
   return {{"HOME", home.string()},
           {"TMPDIR", tmp.string()},
           {"XDG_RUNTIME_DIR", runtime.string()},
-          {"TAMVO_SIGNIN_DIR", signin.string()}};
+          {"TAMVO_SIGNIN_DIR", signin.string()},
+          // The keyring and the stand-in host's scripted replies are shared by the whole run;
+          // only the sign-in tests, which take their locks, switch shared sign-in back on.
+          {"TAMVO_SHARED_SIGNIN", "0"}};
 }
 
 }  // namespace tamvo::test

@@ -18,6 +18,7 @@ struct Sandbox {
   std::filesystem::path root, home, tmp, runtime, signin;
 
   // The variables a program in this sandbox gets on top of the test's own environment.
+  // Shared sign-in is off (TAMVO_SHARED_SIGNIN=0); a test that needs it removes the variable.
   std::map<std::string, std::optional<std::string>> env() const;
 };
 

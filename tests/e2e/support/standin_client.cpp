@@ -63,6 +63,14 @@ void StandIn::script(const Json& rules) {
 
 Json StandIn::log() { return Json::parse(http_request("GET", "/__standin/log").body); }
 
+Json StandIn::api_log() {
+  Json out = Json::array();
+  for (const auto& entry : log()) {
+    if (entry.value("path", "").rfind("/api/", 0) == 0) out.push_back(entry);
+  }
+  return out;
+}
+
 void StandIn::set_plan(const std::string& id, const std::string& script) {
   http_request("PUT", "/__standin/plan/" + id, script, "text/javascript");
 }

@@ -27,6 +27,9 @@ class StandIn {
   static void reset();
   static void script(const Json& rules);  // a rule or a list of rules
   static Json log();
+  // The log's requests to the single-sign-on API (/api/…); page loads of other tests running
+  // at the same time are left out.
+  static Json api_log();
   static void set_plan(const std::string& id, const std::string& script);
   static Json reports(const std::string& id);
   // Waits for the first report `name` of plan `id` and gives its value.

@@ -117,7 +117,7 @@ TEST_F(StartDecision, SwitchOffTouchesNothing) {
     EXPECT_EQ(run.err, "[tamvo-signin] start: off\n");
     EXPECT_EQ(run.out.value("baseline", std::int64_t{-1}), 0) << "the marker was read";
   }
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
   EXPECT_EQ(keyring_text(), text);
   EXPECT_FALSE(fs::exists(sandbox_.signin / "device.lock"));
 }
@@ -133,7 +133,7 @@ TEST_F(StartDecision, LockHeldElsewhereIsBusy) {
   EXPECT_EQ(run.err, "[tamvo-signin] start: own sign-in (busy)\n");
   EXPECT_GE(run.seconds, 2.5);
   EXPECT_TRUE(fs::exists(sandbox_.signin / "device.lock")) << "another holder's lock was removed";
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
   EXPECT_EQ(keyring_text(), text);
 }
 
@@ -142,7 +142,7 @@ TEST_F(StartDecision, NoSecretServiceIsNoVault) {
   put_keyring_text(text);
   expect_fallback("no-vault", {{"DBUS_SESSION_BUS_ADDRESS",
                                 "unix:path=" + (sandbox_.root / "no-bus").string()}});
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
   EXPECT_EQ(keyring_text(), text);
 }
 
@@ -156,7 +156,7 @@ TEST_F(StartDecision, NoValidRecordStaysAsItWas) {
     expect_fallback("no-record");
     EXPECT_EQ(keyring_text(), text);
   }
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
 }
 
 TEST_F(StartDecision, UnusableRenewalIsOfflineAndKeepsTheRecord) {

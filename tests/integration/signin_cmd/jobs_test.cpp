@@ -117,7 +117,7 @@ TEST_F(SigninJobs, BlankArgumentsFailBeforeTheLock) {
     EXPECT_EQ(adopt.out, refused("bad-ticket"));
     EXPECT_EQ(adopt.err, "[tamvo-signin] adopt: bad-ticket\n");
   }
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
 }
 
 TEST_F(SigninJobs, LockHeldElsewhereIsBusy) {
@@ -129,7 +129,7 @@ TEST_F(SigninJobs, LockHeldElsewhereIsBusy) {
   const DriverRun forget = run_driver(sandbox_, {"forget"});
   EXPECT_EQ(forget.out, refused("busy"));
   EXPECT_EQ(forget.err, "[tamvo-signin] forget: busy\n");
-  EXPECT_TRUE(StandIn::log().empty());
+  EXPECT_TRUE(StandIn::api_log().empty());
   EXPECT_TRUE(fs::exists(sandbox_.signin / "device.lock"));
   EXPECT_FALSE(fs::exists(sandbox_.signin / "signed-out-at"));
 }

@@ -18,7 +18,8 @@ DriverRun run_driver(const tamvo::test::Sandbox& sandbox, const std::vector<std:
   tamvo::test::ProgramOptions options;
   options.program = TAMVO_SIGNIN_CMD_DRIVER;
   options.args = args;
-  options.env = env;
+  options.env = {{"TAMVO_SHARED_SIGNIN", std::nullopt}};
+  for (const auto& [name, value] : env) options.env[name] = value;
   const auto start = std::chrono::steady_clock::now();
   tamvo::test::Program program(sandbox, options);
   const auto status = program.wait_exit(60s);
