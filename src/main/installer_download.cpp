@@ -1,4 +1,5 @@
 #include "main/installer_download.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ Result<std::string> begin_download(DownloadSlot& slot, std::string_view director
     return {};
   });
   if (!replaced) return fail(replaced.error());
-  return lossy_utf8(path);
+  return replace_invalid_utf8(path);
 }
 
 Result<ChunkOutcome> append_chunk(DownloadSlot& slot, const std::string& data) {

@@ -49,9 +49,6 @@ std::string temp_directory();
 std::string join_path(std::string_view base, std::string_view name);
 // The text after the last slash; empty when the path ends with one.
 std::string_view last_component(std::string_view path);
-// Valid UTF-8 kept, every maximal invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-bool is_valid_utf8(std::string_view bytes);
 
 // mkdir -p: missing parents with 0777, the last one with `mode` (both less the umask).
 [[nodiscard]] Status make_directories(const std::string& path, mode_t mode);

@@ -1,4 +1,5 @@
 #include "main/update_install.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,7 +68,7 @@ Result<std::string> install_update(DownloadSlot& slot, const std::optional<std::
   if (auto exiting = exit_after_update(std::move(request), delay); !exiting) {
     return fail("installer started, but the program cannot leave for it: " + exiting.error());
   }
-  return lossy_utf8(download->path);
+  return replace_invalid_utf8(download->path);
 }
 
 }  // namespace tamvo::app

@@ -1,4 +1,5 @@
 #include "morvak/install.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ Status copy_contents(int from, int to) {
 
 Result<shell::Json> install_appimage(const std::string& path, int source) {
   const char* home = std::getenv("HOME");
-  if (!home || !app::is_valid_utf8(home)) return fail("no home");
+  if (!home || !is_valid_utf8(home)) return fail("no home");
   const std::string apps = app::join_path(home, "Applications");
   if (auto made = app::make_directories(apps, 0777); !made) return fail(made.error());
   const std::string_view name = app::last_component(path);
@@ -94,7 +95,7 @@ Result<shell::Json> install_appimage(const std::string& path, int source) {
 
   shell::Json result = shell::Json::object();
   result["exit"] = 0;
-  result["path"] = app::lossy_utf8(destination);
+  result["path"] = replace_invalid_utf8(destination);
   return result;
 }
 

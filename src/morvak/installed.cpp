@@ -1,4 +1,5 @@
 #include "morvak/installed.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 #include <dirent.h>
 
@@ -47,7 +48,7 @@ std::string program_name_from_file_name(std::string_view file_name) {
 shell::Json list_installed_programs() {
   shell::Json programs = shell::Json::array();
   const char* home = std::getenv("HOME");
-  if (!home || !app::is_valid_utf8(home)) return programs;
+  if (!home || !is_valid_utf8(home)) return programs;
   const std::string dir = app::join_path(home, "Applications");
   std::unique_ptr<DIR, DirClose> stream(opendir(dir.c_str()));
   if (!stream) return programs;
@@ -57,11 +58,11 @@ shell::Json list_installed_programs() {
     if (!entry) break;  // the end, or a read error: what was found so far stands
     const std::string_view raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
-    const std::string name = app::lossy_utf8(raw);
+    const std::string name = replace_invalid_utf8(raw);
     if (name.size() < 9 || !app::ends_with_ascii_ci(name, ".appimage")) continue;
     shell::Json program = shell::Json::object();
     program["key"] = name;
-    program["location"] = app::lossy_utf8(app::join_path(dir, raw));
+    program["location"] = replace_invalid_utf8(app::join_path(dir, raw));
     program["name"] = program_name_from_file_name(name);
     program["version"] = version_from_file_name(name);
     programs.push_back(std::move(program));

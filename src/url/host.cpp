@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "url/percent_encode.hpp"
-#include "url/utf8.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::url {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "url/host.hpp"
 #include "url/percent_encode.hpp"
-#include "url/utf8.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::url {
 namespace {

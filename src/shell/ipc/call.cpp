@@ -1,5 +1,6 @@
 #include "shell/ipc/call.hpp"
 
+#include "shared-signin/src/base/utf8.hpp"
 #include "shell/ipc/json_reader.hpp"
 #include "url/url.hpp"
 

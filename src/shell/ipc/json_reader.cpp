@@ -319,25 +319,6 @@ class Reader {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  while (p != end) {
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, sizeof w);
-      if (w & kHigh) break;
-      p += 8;
-    }
-    if (p == end) break;
-    std::size_t len = utf8_sequence(p, static_cast<std::size_t>(end - p));
-    if (len == 0) return false;
-    p += len;
-  }
-  return true;
-}
-
 Result<Json> read_json(std::string_view text) {
   try {
     return Reader(text).document();

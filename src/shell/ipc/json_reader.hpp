@@ -17,7 +17,5 @@ inline constexpr int kMaxJsonDepth = 256;
 // unpaired surrogate escapes are refused, so that every string in the result is valid UTF-8.
 [[nodiscard]] Result<Json> read_json(std::string_view text);
 
-// True when `text` is well-formed UTF-8 (no surrogates, no overlong forms).
-bool is_valid_utf8(std::string_view text);
 
 }  // namespace tamvo::shell::ipc

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "main/installer_files.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 #include "main/update_install.hpp"
 #include "main/update_progress.hpp"
 #include "morvak/installed.hpp"
@@ -109,16 +110,16 @@ TEST(UpdateInstall, StartsEachKindItsOwnWay) {
 }
 
 TEST(PathText, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(app::lossy_utf8("a\xff"
+  EXPECT_EQ(replace_invalid_utf8("a\xff"
                             "b"),
             "a\uFFFD"
             "b");
-  EXPECT_EQ(app::lossy_utf8("\xe2\x82"
+  EXPECT_EQ(replace_invalid_utf8("\xe2\x82"
                             "x"),
             "\uFFFD"
             "x");                                                    // one maximal invalid sequence
-  EXPECT_EQ(app::lossy_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
-  EXPECT_EQ(app::lossy_utf8("\u00e4\u062a"), "\u00e4\u062a");
+  EXPECT_EQ(replace_invalid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+  EXPECT_EQ(replace_invalid_utf8("\u00e4\u062a"), "\u00e4\u062a");
   EXPECT_EQ(app::join_path("/tmp/", "x"), "/tmp/x");
   EXPECT_EQ(app::join_path("/tmp", "x"), "/tmp/x");
   EXPECT_EQ(app::join_path("", "x"), "x");

@@ -116,17 +116,6 @@ TEST(JsonReader, RefusesMalformedInput) {
   }
 }
 
-TEST(Utf8, AcceptsWellFormedTextOnly) {
-  using tamvo::shell::ipc::is_valid_utf8;
-  EXPECT_TRUE(is_valid_utf8(""));
-  EXPECT_TRUE(is_valid_utf8(std::string(1000, 'a') + "\xd9\x81\xd9\x88 \xf0\x9f\x98\x80" +
-                            std::string(13, 'b')));
-  for (const char* bad : {"\x80", "abcdefgh\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                          "12345678\xff"
-                          "12345678"})
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
-}
-
 TEST(JsonReader, AcceptsNestingUpToTheLimit) {
   int depth = tamvo::shell::ipc::kMaxJsonDepth;
   EXPECT_TRUE(read_json(std::string(depth, '[') + std::string(depth, ']')));
