@@ -10,8 +10,9 @@ namespace tamvo::app {
 namespace {
 
 EventSink sink_of(const shell::AppHandle& app) {
-  return
-      [app](std::string_view event, shell::Json payload) { app.emit(event, std::move(payload)); };
+  return [app](std::string_view event, shell::JsonText payload) {
+    app.emit(event, std::move(payload));
+  };
 }
 
 }  // namespace

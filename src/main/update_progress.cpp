@@ -21,18 +21,10 @@ std::string update_progress_text(const UpdateProgress& progress) {
          ",\"percent\":" + std::to_string(progress.percent) + "}";
 }
 
-shell::Json update_progress_payload(const UpdateProgress& progress) {
-  shell::Json payload = shell::Json::object();
-  payload["received"] = progress.received;
-  payload["total"] = progress.total;
-  payload["percent"] = progress.percent;
-  return payload;
-}
-
 Status emit_update_progress(const EventSink& sink, const UpdateProgress& progress) {
   if (!sink) return fail("no event sink");
   try {
-    sink(kUpdateProgressEvent, update_progress_payload(progress));
+    sink(kUpdateProgressEvent, shell::JsonText{update_progress_text(progress)});
   } catch (const std::exception& e) {
     return fail(e.what());
   }

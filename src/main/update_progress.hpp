@@ -20,16 +20,15 @@ struct UpdateProgress {
   std::int32_t percent = -1;  // 0..100, -1 when no total was announced
 };
 
-// Sends one event to every listener; the application handle's emit in the program.
-using EventSink = std::function<void(std::string_view event, shell::Json payload)>;
+// Sends one event to every listener; the application handle's emit in the program. The payload
+// is JSON text, so that the page receives the keys in their fixed order.
+using EventSink = std::function<void(std::string_view event, shell::JsonText payload)>;
 
 // received / total in whole percent, halves away from zero, at most 100; -1 for total 0.
 std::int32_t progress_percent(std::uint64_t received, std::uint64_t total);
 
 // {"received":…,"total":…,"percent":…}, compact, in exactly this key order.
 std::string update_progress_text(const UpdateProgress& progress);
-// The same as a JSON value (whose own key order the JSON library chooses when written).
-shell::Json update_progress_payload(const UpdateProgress& progress);
 
 // Sends the event through `sink`; a failure is returned and the caller drops it.
 [[nodiscard]] Status emit_update_progress(const EventSink& sink, const UpdateProgress& progress);

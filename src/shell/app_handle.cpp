@@ -1,5 +1,7 @@
 #include "shell/app_handle.hpp"
 
+#include <variant>
+
 #include "shell/detail/app_core.hpp"
 #include "shell/detail/window_builder.hpp"
 
@@ -34,26 +36,29 @@ Result<WindowHandle> AppHandle::build_window(WindowOptions options) const {
 
 namespace {
 
+using EventPayload = std::variant<Json, JsonText>;
+
+struct Emit {
+  std::shared_ptr<detail::AppCore> core;
+  std::optional<std::string> label;
+  std::string event;
+  EventPayload payload;
+};
+
+void deliver(Emit& e) {
+  if (!e.core->transport) return;
+  std::visit([&](const auto& p) { e.core->transport->emit(e.label, e.event, p); }, e.payload);
+}
+
 void post_emit(const std::shared_ptr<detail::AppCore>& core, std::optional<std::string> label,
-               std::string_view event, Json payload) {
-  struct Emit {
-    std::shared_ptr<detail::AppCore> core;
-    std::optional<std::string> label;
-    std::string event;
-    Json payload;
-  };
-  auto deliver = [](Emit& e) {
-    if (e.core->transport) e.core->transport->emit(e.label, e.event, e.payload);
-  };
+               std::string_view event, EventPayload payload) {
   Emit e{core, std::move(label), std::string(event), std::move(payload)};
   if (core->on_main_thread()) return deliver(e);
   // Events need no answer: post and go on.
   g_main_context_invoke_full(
       core->main_context, G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* emit = static_cast<Emit*>(data);
-        if (emit->core->transport)
-          emit->core->transport->emit(emit->label, emit->event, emit->payload);
+        deliver(*static_cast<Emit*>(data));
         return G_SOURCE_REMOVE;
       },
       new Emit(std::move(e)), [](gpointer data) { delete static_cast<Emit*>(data); });
@@ -62,6 +67,10 @@ void post_emit(const std::shared_ptr<detail::AppCore>& core, std::optional<std::
 }  // namespace
 
 void AppHandle::emit(std::string_view event, Json payload) const {
+  post_emit(core_, std::nullopt, event, std::move(payload));
+}
+
+void AppHandle::emit(std::string_view event, JsonText payload) const {
   post_emit(core_, std::nullopt, event, std::move(payload));
 }
 

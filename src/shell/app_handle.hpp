@@ -29,6 +29,7 @@ class AppHandle {
 
   // Sends an event to every listener of every window; failures are dropped.
   void emit(std::string_view event, Json payload) const;
+  void emit(std::string_view event, JsonText payload) const;
   // Sends an event to the listeners of one window.
   void emit_to(std::string_view label, std::string_view event, Json payload) const;
 

@@ -31,8 +31,19 @@ void EventHub::forget_window(const std::string& label) { listeners_.erase(label)
 
 void EventHub::emit(const std::optional<std::string>& label, std::string_view event,
                     const Json& payload) {
+  deliver(label, event,
+          [&] { return payload.dump(-1, ' ', false, Json::error_handler_t::replace); });
+}
+
+void EventHub::emit(const std::optional<std::string>& label, std::string_view event,
+                    const JsonText& payload) {
+  deliver(label, event, [&] { return payload.text; });
+}
+
+template <class Serialise>
+void EventHub::deliver(const std::optional<std::string>& label, std::string_view event,
+                       const Serialise& serialise) {
   if (!is_valid_event_name(event)) return;
-  std::string text;
   // Collect first: a sink may run page code that changes the listeners.
   std::vector<std::pair<std::string, std::vector<std::uint64_t>>> targets;
   for (const auto& [window, ids] : listeners_) {
@@ -43,7 +54,7 @@ void EventHub::emit(const std::optional<std::string>& label, std::string_view ev
     if (!matching.empty()) targets.emplace_back(window, std::move(matching));
   }
   if (targets.empty()) return;
-  text = payload.dump(-1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = serialise();
   for (const auto& [window, ids] : targets) sink_(window, ids, event, text);
 }
 

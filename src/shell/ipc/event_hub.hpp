@@ -39,10 +39,16 @@ class EventHub {
 
   // To the listeners of `event` in the window `label`, or in every window (nullopt).
   void emit(const std::optional<std::string>& label, std::string_view event, const Json& payload);
+  void emit(const std::optional<std::string>& label, std::string_view event,
+            const JsonText& payload);
 
   std::size_t listener_count(const std::string& label) const;
 
  private:
+  template <class Serialise>
+  void deliver(const std::optional<std::string>& label, std::string_view event,
+               const Serialise& serialise);
+
   Sink sink_;
   std::map<std::string, std::map<std::uint64_t, std::string>> listeners_;  // label → id → event
 };

@@ -395,6 +395,15 @@ void Transport::detach(const std::string& label) {
 }
 
 void Transport::emit(const std::optional<std::string>& label, std::string_view event,
+                     const JsonText& payload) {
+  try {
+    impl_->state->hub.emit(label, event, payload);
+  } catch (...) {
+    // Fire and forget, as below.
+  }
+}
+
+void Transport::emit(const std::optional<std::string>& label, std::string_view event,
                      const Json& payload) {
   try {
     impl_->state->hub.emit(label, event, payload);

@@ -44,6 +44,8 @@ class Transport {
   // Delivers an event to the listeners of one window (`label`) or of every window (nullopt).
   // Main thread only; AppHandle::emit posts here from other threads. Failures are dropped.
   void emit(const std::optional<std::string>& label, std::string_view event, const Json& payload);
+  void emit(const std::optional<std::string>& label, std::string_view event,
+            const JsonText& payload);
 
   // The core command groups ("plugin:<group>|<command>"); "event" is built in. Main thread;
   // register groups before the first page calls.

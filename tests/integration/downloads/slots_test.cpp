@@ -124,9 +124,9 @@ TEST_F(Slots, FiftyMiBInTwoMiBChunksArriveByteIdenticalWithProgress) {
   ASSERT_TRUE(path.ok());
 
   std::vector<shell::Json> events;
-  const EventSink sink = [&](std::string_view event, shell::Json payload) {
+  const EventSink sink = [&](std::string_view event, shell::JsonText payload) {
     EXPECT_EQ(event, "tamvo://update-progress");
-    events.push_back(std::move(payload));
+    events.push_back(shell::Json::parse(payload.text));
   };
   for (std::size_t offset = 0; offset < kTotal; offset += kChunk) {
     auto received =

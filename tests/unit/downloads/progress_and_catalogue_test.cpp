@@ -31,17 +31,16 @@ TEST(UpdateProgress, EventTextHasItsFixedKeyOrder) {
   EXPECT_EQ(app::update_progress_text({18446744073709551615u, 3, 100}),
             R"({"received":18446744073709551615,"total":3,"percent":100})");
 
-  std::string event;
-  shell::Json payload;
+  std::string event, payload;
   auto sent = app::emit_update_progress(
-      [&](std::string_view e, shell::Json p) {
+      [&](std::string_view e, shell::JsonText p) {
         event = e;
-        payload = std::move(p);
+        payload = std::move(p.text);
       },
       {1, 8, 13});
   ASSERT_TRUE(sent.ok());
   EXPECT_EQ(event, "tamvo://update-progress");
-  EXPECT_EQ(payload, shell::Json::parse(R"({"received":1,"total":8,"percent":13})"));
+  EXPECT_EQ(payload, R"({"received":1,"total":8,"percent":13})");
 }
 
 TEST(InstalledPrograms, VersionAndNameFromFileName) {
