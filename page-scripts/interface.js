@@ -169,7 +169,13 @@
     const headers = create(null);
     headers['Content-Type'] = type;
     headers['Tamvo-Invoke-Key'] = KEY;
-    headers['Tamvo-Command'] = encodeName(cmd);
+    // A lone surrogate has no UTF-8 form: refused as the native side refuses it inline.
+    try {
+      headers['Tamvo-Command'] = encodeName(cmd);
+    } catch (e) {
+      entry[1]('IPC call refused: malformed message');
+      return;
+    }
     if (args !== undefined) {
       headers['Tamvo-Args'] = encodeName(args);
       headers['Tamvo-Text-Key'] = encodeName(textKey);
