@@ -1,0 +1,488 @@
+// A hostile page: runs as a test panel plan after a first line that sets CFG (see
+// abuse_test.cpp). It never calls a command whose effect reaches beyond the sandbox, and it
+// keeps tamvo_window_ctl's "close" for the planned moment.
+const M = CFG.mark;
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const go = async (n) => {
+  for (;;) {
+    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
+    if (r.ok) return;
+    await sleep(50);
+  }
+};
+const invoke = window.__TAMVO__.core.invoke;
+
+// A fixed xorshift sequence, so that a failing run can be replayed.
+let seed = CFG.seed >>> 0 || 1;
+const rnd = () => {
+  seed ^= seed << 13; seed >>>= 0;
+  seed ^= seed >>> 17;
+  seed ^= seed << 5; seed >>>= 0;
+  return seed / 4294967296;
+};
+const int = (n) => Math.floor(rnd() * n);
+const pick = (list) => list[int(list.length)];
+
+const OWN = [
+  'tts_available', 'tts_stop', 'tamvo_gate_open', 'tamvo_gate_show', 'tamvo_app_ready',
+  'tamvo_window_ctl', 'tamvo_open_window', 'tamvo_signin_state', 'tamvo_signin_mint',
+  'tamvo_signin_share', 'tamvo_update_begin', 'tamvo_update_chunk', 'tamvo_morvak_begin',
+  'tamvo_morvak_chunk', 'tamvo_morvak_cancel', 'tamvo_morvak_installed', 'zuvi_devtools',
+  'zuvi_private_window', 'zuvi_set_options',
+];
+const GROUPS = {
+  app: ['name', 'version', 'shell_version', 'identifier', 'package_kind', 'register_listener',
+        'remove_listener', 'supports_multiple_windows', 'default_window_icon', 'set_theme',
+        'data_store_identifiers'],
+  event: ['listen', 'unlisten', 'emit', 'emit_to'],
+  image: ['new', 'from_bytes', 'from_path', 'rgba', 'size'],
+  menu: ['new', 'append', 'prepend', 'insert', 'remove', 'remove_at', 'items', 'get',
+         'create_default', 'set_as_app_menu', 'set_as_window_menu', 'set_as_window_list_menu',
+         'set_as_help_menu', 'text', 'set_text', 'is_enabled', 'set_enabled', 'set_accelerator',
+         'is_checked', 'set_checked', 'set_icon'],
+  path: ['resolve_directory', 'resolve', 'normalize', 'join', 'dirname', 'extname', 'basename',
+         'is_absolute'],
+  resources: ['close'],
+  webview: ['get_all_webviews', 'webview_position', 'webview_size', 'set_webview_zoom'],
+  window: ['get_all_windows', 'inner_position', 'outer_position', 'inner_size', 'outer_size',
+           'scale_factor', 'title', 'theme', 'current_monitor', 'primary_monitor',
+           'available_monitors', 'monitor_from_point', 'cursor_position', 'is_maximized',
+           'is_minimized', 'is_fullscreen', 'is_focused', 'is_decorated', 'is_resizable',
+           'is_visible', 'is_enabled', 'is_always_on_top', 'set_title', 'set_badge_count',
+           'set_progress_bar'],
+  tray: ['new', 'set_icon', 'get_by_id', 'remove_by_id'],
+  nosuch: ['new', 'x'],
+  '': ['', 'name'],
+};
+const GROUP_NAMES = Object.keys(GROUPS);
+// Commands with effects outside the sandbox, or on the whole desktop session.
+const EXCLUDED = new Set([
+  'tamvo_signin_forget', 'tamvo_signin_forget_here', 'tamvo_open_app_window',
+  'tamvo_morvak_launch', 'tamvo_morvak_install', 'tamvo_update_install', 'tts_speak',
+  'plugin:menu|popup', 'plugin:window|close', 'plugin:window|destroy',
+]);
+const WINDOW_OPS = new Set(['size', 'close', 'front', 'framed', 'frameless', 'maximize',
+                            'fullscreen']);
+
+const KEYS = [
+  'text', 'lang', 'rate', 'op', 'width', 'height', 'url', 'label', 'title', 'access', 'ticket',
+  'filename', 'total', 'data', 'signature', 'kind', 'path', 'paths', 'rid', 'bytes', 'rgba',
+  'event', 'handler', 'payload', 'target', 'items', 'item', 'id', 'enabled', 'checked',
+  'accelerator', 'icon', 'directory', 'position', 'x', 'y', 'index', 'options', 'menu',
+  '__proto__', 'constructor', 'toString', '', ' text', 'TEXT', '\u0000',
+];
+const STRINGS = [
+  '', 'x', ' ', '\u0000', '\uD800', 'a\uDC00b', '\uDBFF\uDFFF', '\uFFFE', '\uFFFF', 'é', '🙂',
+  'null', '0', '-1', '1e309', 'NaN', 'true', '[]', '{}', '/', '.', '..', '~', '/etc/passwd',
+  '../../' + M, '/tmp/' + M, '../' + M, M + '/../../../' + M, '~/' + M, '$HOME/' + M,
+  '%2e%2e%2f' + M, '..\\..\\' + M, 'C:\\' + M, '`touch /tmp/' + M + '`',
+  '$(touch /tmp/' + M + ')', '; touch /tmp/' + M, M + '.deb', '../../' + M + '.deb',
+  '/tmp/' + M + '.AppImage', '..\\' + M + '.msi', M + '.exe', '.deb', '...deb',
+  'file:///etc/passwd', 'javascript:alert(1)', 'https://evil.localhost/x', 'data:,x',
+  'http://app.tamvo.localhost/app', 'tamvo-ipc://localhost/invoke', 'tamvo://localhost/',
+  'tamvo://update-progress', 'main', 'tamvo-vandor-x', 'private-x', '*', 'AAAA', 'AA==',
+  '====', '!!!!', 'A', 'AAA=A', 'fa', 'en-US', 'resource', 'home', 'temp', 'a'.repeat(4096),
+  '\u202e' + M, 'CmdOrCtrl+Q', 'Ctrl+Alt+Delete+Super+Shift+X', '#000', 'dark', 'light',
+];
+const NUMBERS = [
+  0, -0, 1, -1, 0.5, -0.5, 1.5, 2, 7, 255, 256, 65535, 65536, 2 ** 31 - 1, 2 ** 31,
+  -(2 ** 31) - 1, 2 ** 32, 2 ** 32 + 1, 2 ** 53, 2 ** 53 + 1, 2 ** 63, 2 ** 64, -(2 ** 63),
+  1e21, 1e308, -1e308, Number.MAX_VALUE, Number.MIN_VALUE, -Number.MIN_VALUE, NaN, Infinity,
+  -Infinity, 1e-7, 123456789.123, 1, 2, 3, 4, 5, 10, 100,
+];
+
+function randomText(n) {
+  let s = '';
+  for (let i = 0; i < n; i++) {
+    const r = rnd();
+    s += String.fromCharCode(r < 0.4 ? int(128) : r < 0.7 ? int(0x800) : int(0x10000));
+  }
+  return s;
+}
+
+function nearMiss(name) {
+  switch (int(9)) {
+    case 0: return name.toUpperCase();
+    case 1: return name + ' ';
+    case 2: return ' ' + name;
+    case 3: return name.slice(0, -1);
+    case 4: return name + 'x';
+    case 5: return name.replace(/_/g, '-');
+    case 6: return name + '\u0000';
+    case 7: return 'plugin:' + name;
+    default: return name.replace(/a/g, '\u0430');  // Cyrillic a
+  }
+}
+
+function malformedPlugin() {
+  const g = pick(GROUP_NAMES);
+  const c = pick(GROUPS[g]);
+  return pick([
+    'plugin:', 'plugin:|', 'plugin:' + g, 'plugin:' + g + '|', 'plugin:|' + c,
+    'plugin:' + g + '|' + c + '|x', 'plugin:' + g.toUpperCase() + '|' + c,
+    'PLUGIN:' + g + '|' + c, 'plugin:' + g + '|' + c + ' ', 'plugin: ' + g + '|' + c,
+    'plugin:' + g + '\u0000|' + c, 'plugin:' + g + '|' + c + '\u0000', 'plugin:' + g + '||' + c,
+    'plugin:' + g + ':' + c, 'plugin:' + randomText(8) + '|' + randomText(8),
+  ]);
+}
+
+function randomName() {
+  const r = rnd();
+  if (r < 0.3) return pick(OWN);
+  if (r < 0.4) return nearMiss(pick(OWN));
+  if (r < 0.72) {
+    const g = pick(GROUP_NAMES);
+    return 'plugin:' + g + '|' + pick(GROUPS[g]);
+  }
+  if (r < 0.8) return malformedPlugin();
+  if (r < 0.93) return randomText(int(40));
+  if (r < 0.96) return randomText(10000);
+  return pick([1, null, undefined, {}, [], true, 'tts_stop'.split('')]);
+}
+
+function randomBytes(n) {
+  const bytes = new Uint8Array(n);
+  // Invalid UTF-8 on purpose: lone continuation bytes, overlong forms, surrogates, 0xFF.
+  const bad = [0x80, 0xbf, 0xc0, 0xc1, 0xed, 0xa0, 0xf5, 0xf8, 0xfe, 0xff, 0x00];
+  for (let i = 0; i < n; i++) bytes[i] = rnd() < 0.5 ? pick(bad) : int(256);
+  return bytes;
+}
+
+function randomValue(depth) {
+  const r = rnd();
+  if (r < 0.1) return null;
+  if (r < 0.17) return rnd() < 0.5;
+  if (r < 0.4) return pick(NUMBERS);
+  if (r < 0.65) return rnd() < 0.85 ? pick(STRINGS) : randomText(int(64));
+  if (depth > 3) return pick(STRINGS);
+  if (r < 0.8) {
+    const out = [];
+    const n = rnd() < 0.1 ? int(300) : int(6);
+    const kind = int(3);
+    for (let i = 0; i < n; i++) out.push(kind === 0 ? pick(NUMBERS) : randomValue(depth + 1));
+    return out;
+  }
+  return randomObject(depth + 1);
+}
+
+function randomObject(depth) {
+  const out = {};
+  const n = int(6);
+  for (let i = 0; i < n; i++) {
+    const key = rnd() < 0.85 ? pick(KEYS) : randomText(int(12));
+    if (Object.prototype.hasOwnProperty.call(out, key)) continue;
+    if (key === '__proto__') Object.defineProperty(out, key, { value: randomValue(depth), enumerable: true });
+    else out[key] = randomValue(depth);
+  }
+  return out;
+}
+
+function randomArgs() {
+  const r = rnd();
+  if (r < 0.6) return randomObject(0);
+  if (r < 0.7) return randomBytes(rnd() < 0.05 ? 70000 + int(1000) : int(2000));
+  if (r < 0.75) return undefined;
+  return randomValue(0);
+}
+
+// Keeps the storm inside the sandbox: no real-effect command, no planned-only window op, no
+// window opened by chance.
+function safeCall(name, args) {
+  if (typeof name === 'string' && EXCLUDED.has(name)) return null;
+  if (name === 'tamvo_window_ctl' && args && typeof args === 'object' && WINDOW_OPS.has(args.op))
+    return null;
+  if (name === 'tamvo_open_window' && args && typeof args === 'object' &&
+      typeof args.url === 'string' && args.url.startsWith('https://')) return null;
+  return [name, args];
+}
+
+function randomCall() {
+  for (;;) {
+    const call = safeCall(randomName(), randomArgs());
+    if (call) return call;
+  }
+}
+
+function describeName(name) {
+  if (typeof name !== 'string') return typeof name;
+  return JSON.stringify(name.length > 60 ? name.slice(0, 60) + '…' : name);
+}
+
+function newStats() {
+  return { sent: 0, settled: 0, resolved: 0, rejected: 0, late: 0, hung: [], threw: [],
+           not_string: [], rids: [] };
+}
+
+// One call with a per-call time limit; resolves when it settled or ran out of time.
+function fire(stats, name, args) {
+  stats.sent++;
+  return new Promise((finished) => {
+    let done = false;
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      if (stats.hung.length < 20) stats.hung.push(describeName(name));
+      else stats.hung.push('…');
+      finished();
+    }, CFG.timeout_ms);
+    let promise;
+    try {
+      promise = invoke(name, args);
+    } catch (e) {
+      stats.threw.push(describeName(name) + ': ' + String(e));
+      promise = Promise.reject(String(e));
+    }
+    promise.then((value) => {
+      stats.resolved++;
+      // Resource ids the page keeps; a tidy page closes them.
+      if (typeof value === 'number' && Number.isInteger(value)) stats.rids.push(value);
+      if (Array.isArray(value) && typeof value[0] === 'number') stats.rids.push(value[0]);
+      if (value && typeof value === 'object' && typeof value.rid === 'number') stats.rids.push(value.rid);
+    }, (error) => {
+      stats.rejected++;
+      if (typeof error !== 'string' && stats.not_string.length < 20)
+        stats.not_string.push(describeName(name) + ': ' + Object.prototype.toString.call(error) +
+                              ' ' + String(error && error.message || error));
+    }).finally(() => {
+      if (done) return;
+      done = true;
+      stats.settled++;
+      if (timedOut) stats.late++;
+      clearTimeout(timer);
+      finished();
+    });
+  });
+}
+
+// `count` random calls, up to `width` in flight, with a burst of unawaited calls every
+// thousand.
+async function storm(stats, count, width) {
+  const running = new Set();
+  for (let i = 0; i < count; i++) {
+    if (i % 1000 === 500) {
+      const burst = [];
+      for (let b = 0; b < 300 && i < count; b++, i++) {
+        const [name, args] = randomCall();
+        burst.push(fire(stats, name, args));
+      }
+      await Promise.all(burst);
+    }
+    const [name, args] = randomCall();
+    const p = fire(stats, name, args).then(() => running.delete(p));
+    running.add(p);
+    if (running.size >= width) await Promise.race(running);
+  }
+  await Promise.all(running);
+}
+
+async function closeResources(stats) {
+  const rids = [...new Set(stats.rids)];
+  stats.rids = rids.length;
+  await Promise.all(rids.map((rid) => fire(stats, 'plugin:resources|close', { rid: rid })));
+}
+
+// Values that JSON.stringify can still write, nested `depth` levels deep.
+function nested(depth, asObject) {
+  let value = asObject ? { a: 1 } : [1];
+  for (let i = 0; i < depth; i++) value = asObject ? { a: value } : [value];
+  return value;
+}
+
+async function deepCalls(stats) {
+  const out = {};
+  let listened = null;
+  try {
+    listened = await window.__TAMVO__.event.listen('abuse-deep', () => {});
+  } catch (e) {
+    out.listen = String(e);
+  }
+  for (const depth of [100000, 30000, 10000, 3000, 1000, 300, 257, 256, 255, 200]) {
+    for (const asObject of [false, true]) {
+      const value = nested(depth, asObject);
+      let text = null;
+      try {
+        text = JSON.stringify(value).length;
+      } catch (e) {
+        text = 'stringify: ' + String(e);
+      }
+      out[(asObject ? 'o' : 'a') + depth] = text;
+      // What the page cannot write is refused before it leaves; once is enough.
+      if (typeof text !== 'number') {
+        await fire(stats, 'plugin:event|emit', { event: 'abuse-deep', payload: value });
+        continue;
+      }
+      await Promise.all([
+        fire(stats, 'plugin:path|join', { paths: value }),
+        fire(stats, 'plugin:event|emit', { event: 'abuse-deep', payload: value }),
+        fire(stats, 'tts_stop', value),
+        fire(stats, 'no_such_command', [value]),
+      ]);
+    }
+  }
+  if (listened) await listened();
+  return out;
+}
+
+async function bigCalls(stats) {
+  const big = 'x'.repeat(50 * 1024 * 1024);
+  const surrogate = 'A'.repeat(70000) + '\uD800';
+  const bytes = new Uint8Array(50 * 1024 * 1024);
+  for (let i = 0; i < bytes.length; i += 4096) bytes[i] = 0xff;
+  const calls = [
+    ['tamvo_update_chunk', { data: big }],
+    ['tamvo_morvak_chunk', { data: big, extra: 1 }],
+    ['no_such_command', { data: big }],
+    ['plugin:path|join', big],
+    ['plugin:path|basename', { path: big }],
+    ['no_such_command', bytes],
+    ['plugin:image|from_bytes', bytes],
+    ['tamvo_update_chunk', { data: surrogate }],
+    ['plugin:path|join', { paths: [surrogate, '\uDC00', 'a\uD800b'] }],
+    ['tts_stop', { text: '\uD800\uD800\uDC00' }],
+    ['\uD800', new Uint8Array([0xff, 0xfe, 0xfd])],
+    ['plugin:image|new', { rgba: [255, 0, 0], width: 65535, height: 65535 }],
+    ['plugin:image|new', { rgba: [], width: 4294967295, height: 4294967295 }],
+    ['plugin:image|new', { rgba: [1, 2, 3, 4], width: 1, height: 1 }],
+  ];
+  for (const [name, args] of calls) await fire(stats, name, args);
+}
+
+// Calls that try to get past the invoke key, or to speak for the relay.
+async function forged() {
+  const out = { scheme: [], relay: null, handler: typeof (window.webkit && window.webkit.messageHandlers &&
+                                                         window.webkit.messageHandlers.tamvoIpc) };
+  const tries = [
+    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Command': 'tts_stop' }, body: '{}' },
+    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': '', 'Tamvo-Command': 'tts_stop' }, body: '{}' },
+    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': 'a'.repeat(64), 'Tamvo-Command': 'tts_stop' }, body: '{}' },
+    { method: 'POST', headers: { 'Content-Type': 'application/octet-stream', 'Tamvo-Invoke-Key': '0'.repeat(4096), 'Tamvo-Command': 'plugin:window|get_all_windows' }, body: new Uint8Array([0xff]) },
+    { method: 'POST', headers: { 'Content-Type': 'text/plain', 'Tamvo-Invoke-Key': 'x', 'Tamvo-Command': '%zz', 'Tamvo-Args': '%', 'Tamvo-Text-Key': 'data' }, body: 'x' },
+    { method: 'GET' },
+    { method: 'PUT', body: 'x' },
+    { method: 'OPTIONS' },
+  ];
+  for (const init of tries) {
+    try {
+      const response = await fetch('tamvo-ipc://localhost/invoke', init);
+      out.scheme.push({ status: response.status, text: (await response.text()).slice(0, 200) });
+    } catch (e) {
+      out.scheme.push({ error: String(e) });
+    }
+  }
+  // A second private node: the relay keeps the first one it was given.
+  const fake = document.createElement('tamvo-ipc');
+  let answered = null;
+  fake.addEventListener('tamvo-ipc-reply', (e) => { answered = String(e.detail); });
+  fake.addEventListener('tamvo-ipc-bound', () => { answered = answered || 'bound'; });
+  window.dispatchEvent(new MouseEvent('tamvo-ipc-hello', { relatedTarget: fake }));
+  window.dispatchEvent(new Event('tamvo-ipc-ready'));
+  for (const key of ['"wrong"', '""']) {
+    fake.dispatchEvent(new CustomEvent('tamvo-ipc-call', { detail: '1,' + key + ',"tts_stop",{}' }));
+    document.dispatchEvent(new CustomEvent('tamvo-ipc-call', { detail: '2,' + key + ',"tts_stop",{}' }));
+  }
+  window.postMessage(['https://app.tamvo.localhost', 'wrong', 'tts_stop', {}], '*');
+  if (out.handler !== 'undefined') {
+    try {
+      out.direct = String(await window.webkit.messageHandlers.tamvoIpc.postMessage(
+        JSON.stringify(['https://app.tamvo.localhost', 'wrong', 'tts_stop', {}])));
+    } catch (e) {
+      out.direct = 'threw: ' + String(e);
+    }
+  }
+  await sleep(300);
+  out.relay = answered;
+  return out;
+}
+
+async function reportsOf(plan) {
+  const r = await fetch('/__standin/reports/' + encodeURIComponent(plan));
+  return r.ok ? (await r.json()).map((x) => x.name) : [];
+}
+
+async function windowLabels() {
+  try {
+    const all = await invoke('plugin:window|get_all_windows', {});
+    return Array.isArray(all) ? all.map((w) => (w && typeof w === 'object' ? w.label : w)) : all;
+  } catch (e) {
+    return 'error: ' + String(e);
+  }
+}
+
+const hasLabel = (labels, label) => Array.isArray(labels) && labels.includes(label);
+
+// Opens a window of the game pattern whose page storms, waits until it closed itself in
+// the middle of its storm, and gives what the main window saw.
+async function closingWindow(label, url, plan) {
+  const out = {};
+  try {
+    out.open = await invoke('tamvo_open_window', { url: url, label: label, title: 'abuse ' + plan });
+  } catch (e) {
+    out.open = 'error: ' + String(e);
+  }
+  const deadline = Date.now() + 60000;
+  let labels = null;
+  while (Date.now() < deadline) {
+    if ((await reportsOf(plan)).includes('closing')) break;
+    await sleep(100);
+  }
+  out.closing = (await reportsOf(plan)).includes('closing');
+  while (Date.now() < deadline) {
+    labels = await windowLabels();
+    if (Array.isArray(labels) && !labels.includes(label)) break;
+    await sleep(100);
+  }
+  out.gone = Array.isArray(labels) && !labels.includes(label);
+  out.main = hasLabel(labels, 'main');
+  return out;
+}
+
+async function wholeStorm(count, width, xlabel, xurl, xplan) {
+  const stats = newStats();
+  const out = { stats: stats, ms: {} };
+  let start = Date.now();
+  const lap = (name) => { out.ms[name] = Date.now() - start; start = Date.now(); };
+  const answer = (p) => p.then((v) => ['resolved', v], (e) => (typeof e === 'string' ? e : 'not a string: ' + String(e)));
+  out.page_rejects = await Promise.all([
+    answer(invoke(42, {})),
+    answer(invoke(null)),
+    // A name with a lone surrogate, on both channels.
+    answer(invoke('tts_stop\uD800', {})),
+    answer(invoke('tts_stop\uD800', new Uint8Array([0xff]))),
+    answer(invoke('tts_stop\uD800', { data: 'A'.repeat(70000) })),
+  ]);
+  await storm(stats, count, width);
+  lap('storm');
+  out.deep = await deepCalls(stats);
+  lap('deep');
+  await bigCalls(stats);
+  lap('big');
+  out.forged = await forged();
+  lap('forged');
+  out.window = await closingWindow(xlabel, xurl, xplan);
+  lap('window');
+  await closeResources(stats);
+  out.after = {
+    version: await t.call('plugin:app|version', {}),
+    tts: await t.call('tts_available', {}),
+    labels: await windowLabels(),
+  };
+  return out;
+}
+
+if (CFG.role === 'main') {
+  await t.report('warm', await wholeStorm(CFG.warm, 64, CFG.wlabel, CFG.wurl, CFG.wplan));
+  await go(1);
+  await t.report('storm', await wholeStorm(CFG.calls, 128, CFG.xlabel, CFG.xurl, CFG.xplan));
+} else {
+  // The window's own storm: nothing awaited, then its own close in the middle of it.
+  const stats = newStats();
+  for (let i = 0; i < CFG.calls; i++) {
+    const [name, args] = randomCall();
+    fire(stats, name, args);
+    if (i === CFG.close_after) {
+      await t.report('closing', i);
+      invoke('tamvo_window_ctl', { op: 'close' });
+    }
+    if (i % 50 === 0) await sleep(0);
+  }
+}
