@@ -31,7 +31,10 @@ std::string next_path(std::string_view address) {
   const auto start = rest.find_first_of("/?#");
   if (start == std::string_view::npos) return "/";
   rest.remove_prefix(start);
-  std::string result = rest.front() == '/' ? std::string(rest) : "/" + std::string(rest);
+  std::string result;
+  result.reserve(rest.size() + 1);
+  if (rest.front() != '/') result.push_back('/');
+  result.append(rest);
   size_t extra = 0;
   while (result.size() - extra > 1 && result.compare(extra, 2, "//") == 0) ++extra;
   return result.substr(extra);
