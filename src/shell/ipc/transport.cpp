@@ -163,6 +163,7 @@ struct Transport::Impl {
     AppHandle app;
     std::string key;
     std::string interface_script;
+    std::string core_wrappers_script;  // laid over the interface's groups
     std::string relay_script;
     CorePlugins plugins;
     EventHub hub;
@@ -345,6 +346,7 @@ Transport::Transport(WebKitWebContext* context, const CapabilityTables& tables,
   std::size_t at = state->interface_script.find(kKeyPlaceholder);
   if (at == std::string::npos) throw std::runtime_error("interface script has no key slot");
   state->interface_script.replace(at, kKeyPlaceholder.size(), state->key);
+  state->core_wrappers_script = script_text("interface-core.js");
   state->relay_script = script_text("ipc-relay.js");
   state->plugins.add("event", make_event_plugin(state->hub));
 
@@ -376,6 +378,7 @@ void Transport::attach(WebKitWebView* view, WebKitUserContentManager* ucm,
     return;
   add_script(ucm, state.relay_script, kWorld);
   add_script(ucm, state.interface_script, nullptr);
+  add_script(ucm, state.core_wrappers_script, nullptr);
 
   auto destroy = [](gpointer data, GClosure*) { delete static_cast<Impl::Binding*>(data); };
   g_signal_connect_data(ucm, "script-message-with-reply-received::tamvoIpc",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/display.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -136,6 +137,8 @@ class CoreCommands : public ::testing::Test {
     return value ? *value : Json();
   }
 
+  // Focus, stacking and the pointer are checked here: a display of this test's own.
+  PrivateDisplay display_;
   Sandbox sandbox_;
   std::unique_ptr<Program> program_;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/support/display.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -101,6 +102,8 @@ class WindowCommands : public ::testing::Test {
     return id;
   }
 
+  // Focus, stacking and the pointer are checked here: a display of this test's own.
+  PrivateDisplay display_;
   Sandbox sandbox_;
   std::unique_ptr<Program> program_;
 };

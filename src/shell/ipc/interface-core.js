@@ -1,0 +1,1 @@
+../../../page-scripts/interface-core.js
