@@ -1,42 +1,8 @@
-// Reading a page command's arguments from its payload by key.
-//
-// Each reader returns the value or the full rejection text,
-// "invalid args `<key>` for command `<command>`: <message>". A payload that is not a JSON
-// object has no members; members that no argument names are ignored. An optional argument
-// that is missing or null has no value; a required text must be present and a string.
+// The program's commands read their arguments with the shell's one reader.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "shell/args.hpp"
 
-#include "shared-signin/src/base/result.hpp"
-#include "shell/command.hpp"
-#include "shell/json.hpp"
-
-namespace tamvo::app::args {
-
-[[nodiscard]] Result<std::string> text(const shell::Payload& payload, std::string_view command,
-                                       std::string_view key);
-[[nodiscard]] Result<std::optional<std::string>> optional_text(const shell::Payload& payload,
-                                                               std::string_view command,
-                                                               std::string_view key);
-// Any number, to the nearest double.
-[[nodiscard]] Result<std::optional<double>> optional_f64(const shell::Payload& payload,
-                                                         std::string_view command,
-                                                         std::string_view key);
-// An integer without fraction or exponent, 0 to 2^64 - 1.
-[[nodiscard]] Result<std::optional<std::uint64_t>> optional_u64(const shell::Payload& payload,
-                                                                std::string_view command,
-                                                                std::string_view key);
-// Any number, to the nearest single-precision value; beyond its range, an infinity.
-[[nodiscard]] Result<std::optional<float>> optional_f32(const shell::Payload& payload,
-                                                        std::string_view command,
-                                                        std::string_view key);
-
-// How the JSON reader names a value it did not expect: `null`, `boolean \`true\``,
-// `integer \`-1\``, `floating point \`2.5\``, `string "x"`, `sequence`, `map`.
-std::string describe_unexpected(const shell::Json& value);
-
-}  // namespace tamvo::app::args
+namespace tamvo::app {
+namespace args = ::tamvo::shell::args;
+}

@@ -1,48 +1,13 @@
 #include "shell/plugins/args.hpp"
 
+#include "shell/args.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace tamvo::shell::plugin_args {
 namespace {
-
-// A floating-point value prints in its shortest exact form and always shows that it is one.
-std::string format_float(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-  return s;
-}
-
-std::string quote(const std::string& s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"') {
-      out += "\\\"";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\u{";
-      if (c >= 0x10) out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-      out += "}";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 // A JSON number as an unsigned integer, when it is one exactly.
 std::optional<std::uint64_t> as_u64(const Json& v) {
@@ -54,50 +19,18 @@ std::optional<std::uint64_t> as_u64(const Json& v) {
 
 }  // namespace
 
-std::string describe_unexpected(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_unsigned:
-      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_integer:
-      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + format_float(v.get<double>()) + "`";
-    case Json::value_t::string:
-      return "string " + quote(v.get_ref<const std::string&>());
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    case Json::value_t::binary:
-      return "byte array";
-    case Json::value_t::discarded:
-      break;
-  }
-  return "unit value";
-}
-
 std::string Args::error(std::string_view key, const std::string& message) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + message;
+  return args::argument_error(command_, key, message);
 }
 
 std::string Args::invalid_type(std::string_view key, const Json& value,
                                std::string_view expected) const {
-  return error(
-      key, "invalid type: " + describe_unexpected(value) + ", expected " + std::string(expected));
+  return error(key, "invalid type: " + args::describe_unexpected(value) + ", expected " +
+                        std::string(expected));
 }
 
 Result<const Json*> Args::member(std::string_view key) const {
-  if (payload_.is_bytes())
-    return fail(error(key, "command " + command_ + " expected a value for key " + std::string(key) +
-                               " but the IPC call used a bytes payload"));
-  const Json& json = payload_.json();
-  if (!json.is_object()) return static_cast<const Json*>(nullptr);
-  auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
+  return args::payload_member(payload_, command_, key);
 }
 
 Result<const Json*> Args::raw(std::string_view key) const {
@@ -146,8 +79,8 @@ Result<std::uint64_t> Args::as_unsigned(std::string_view key, const Json& v, std
   auto n = as_u64(v);
   if (n && *n <= max) return *n;
   if (v.is_number_integer())
-    return fail(error(
-        key, "invalid value: " + describe_unexpected(v) + ", expected " + std::string(expected)));
+    return fail(error(key, "invalid value: " + args::describe_unexpected(v) + ", expected " +
+                               std::string(expected)));
   return fail(invalid_type(key, v, expected));
 }
 

@@ -63,8 +63,4 @@ class Args {
   std::string command_;
 };
 
-// How the reader names a value it did not expect: `null`, `boolean \`true\``,
-// `integer \`-1\``, `floating point \`2.5\``, `string "x"`, `sequence`, `map`.
-std::string describe_unexpected(const Json& value);
-
 }  // namespace tamvo::shell::plugin_args

@@ -1,15 +1,15 @@
-#include "main/args.hpp"
+#include "shell/args.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace tamvo::app::args {
+namespace tamvo::shell::args {
 namespace {
 
-using shell::Json;
-using shell::Payload;
+using tamvo::shell::Json;
+using tamvo::shell::Payload;
 
 Payload json(const char* text) { return Payload{Json::parse(text)}; }
 Payload bytes() { return Payload{std::vector<std::uint8_t>{1, 2, 3}}; }
@@ -154,4 +154,4 @@ TEST(ArgsDescribe, StringsAreQuotedWithEscapes) {
 }
 
 }  // namespace
-}  // namespace tamvo::app::args
+}  // namespace tamvo::shell::args

@@ -1,10 +1,10 @@
-#include "main/args.hpp"
+#include "shell/args.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-namespace tamvo::app::args {
+namespace tamvo::shell::args {
 
 // The messages follow one table, in the wording of the serde JSON reader that page authors
 // meet elsewhere:
@@ -64,26 +64,8 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
-std::string wrap(std::string_view command, std::string_view key, const std::string& message) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-         "`: " + message;
-}
-
-std::string invalid_type(const shell::Json& v, std::string_view expected) {
+std::string invalid_type(const Json& v, std::string_view expected) {
   return "invalid type: " + describe_unexpected(v) + ", expected " + std::string(expected);
-}
-
-// The member `key`, null when absent; an error for a bytes payload.
-Result<const shell::Json*> member(const shell::Payload& payload, std::string_view command,
-                                  std::string_view key) {
-  if (payload.is_bytes())
-    return fail(wrap(command, key,
-                     "command " + std::string(command) + " expected a value for key " +
-                         std::string(key) + " but the IPC call used a bytes payload"));
-  const shell::Json& json = payload.json();
-  if (!json.is_object()) return static_cast<const shell::Json*>(nullptr);
-  const auto it = json.find(key);
-  return it == json.end() ? nullptr : &*it;
 }
 
 // Nearest single-precision value; out of range rounds to the largest finite value or an
@@ -100,75 +82,92 @@ float nearest_float(double d) {
   return static_cast<float>(d);
 }
 
-Result<std::optional<double>> number(const shell::Payload& payload, std::string_view command,
+Result<std::optional<double>> number(const Payload& payload, std::string_view command,
                                      std::string_view key, std::string_view expected) {
-  auto m = member(payload, command, key);
+  auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
-  const shell::Json* v = *m;
+  const Json* v = *m;
   if (!v || v->is_null()) return std::optional<double>();
   if (v->is_number_unsigned()) return std::optional<double>(double(v->get<std::uint64_t>()));
   if (v->is_number_integer()) return std::optional<double>(double(v->get<std::int64_t>()));
   if (v->is_number_float()) return std::optional<double>(v->get<double>());
-  return fail(wrap(command, key, invalid_type(*v, expected)));
+  return fail(argument_error(command, key, invalid_type(*v, expected)));
 }
 
 }  // namespace
 
-std::string describe_unexpected(const shell::Json& v) {
+std::string argument_error(std::string_view command, std::string_view key,
+                           const std::string& message) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + message;
+}
+
+Result<const Json*> payload_member(const Payload& payload, std::string_view command,
+                                   std::string_view key) {
+  if (payload.is_bytes())
+    return fail(argument_error(command, key,
+                               "command " + std::string(command) + " expected a value for key " +
+                                   std::string(key) + " but the IPC call used a bytes payload"));
+  const Json& json = payload.json();
+  if (!json.is_object()) return static_cast<const Json*>(nullptr);
+  const auto it = json.find(key);
+  return it == json.end() ? nullptr : &*it;
+}
+
+std::string describe_unexpected(const Json& v) {
   switch (v.type()) {
-    case shell::Json::value_t::null:
+    case Json::value_t::null:
       return "null";
-    case shell::Json::value_t::boolean:
+    case Json::value_t::boolean:
       return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case shell::Json::value_t::number_unsigned:
+    case Json::value_t::number_unsigned:
       return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-    case shell::Json::value_t::number_integer:
+    case Json::value_t::number_integer:
       return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-    case shell::Json::value_t::number_float:
+    case Json::value_t::number_float:
       return "floating point `" + format_float(v.get<double>()) + "`";
-    case shell::Json::value_t::string:
+    case Json::value_t::string:
       return "string " + quote(v.get_ref<const std::string&>());
-    case shell::Json::value_t::array:
+    case Json::value_t::array:
       return "sequence";
-    case shell::Json::value_t::object:
+    case Json::value_t::object:
       return "map";
-    case shell::Json::value_t::binary:
+    case Json::value_t::binary:
       return "byte array";
-    case shell::Json::value_t::discarded:
+    case Json::value_t::discarded:
       break;
   }
   return "unit value";
 }
 
-Result<std::string> text(const shell::Payload& payload, std::string_view command,
-                         std::string_view key) {
-  auto m = member(payload, command, key);
+Result<std::string> text(const Payload& payload, std::string_view command, std::string_view key) {
+  auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
-  const shell::Json* v = *m;
+  const Json* v = *m;
   if (!v)
-    return fail(
-        wrap(command, key,
-             "command " + std::string(command) + " missing required key " + std::string(key)));
-  if (!v->is_string()) return fail(wrap(command, key, invalid_type(*v, "a string")));
+    return fail(argument_error(
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key)));
+  if (!v->is_string()) return fail(argument_error(command, key, invalid_type(*v, "a string")));
   return v->get<std::string>();
 }
 
-Result<std::optional<std::string>> optional_text(const shell::Payload& payload,
-                                                 std::string_view command, std::string_view key) {
-  auto m = member(payload, command, key);
+Result<std::optional<std::string>> optional_text(const Payload& payload, std::string_view command,
+                                                 std::string_view key) {
+  auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
-  const shell::Json* v = *m;
+  const Json* v = *m;
   if (!v || v->is_null()) return std::optional<std::string>();
-  if (!v->is_string()) return fail(wrap(command, key, invalid_type(*v, "a string")));
+  if (!v->is_string()) return fail(argument_error(command, key, invalid_type(*v, "a string")));
   return std::optional<std::string>(v->get<std::string>());
 }
 
-Result<std::optional<double>> optional_f64(const shell::Payload& payload, std::string_view command,
+Result<std::optional<double>> optional_f64(const Payload& payload, std::string_view command,
                                            std::string_view key) {
   return number(payload, command, key, "f64");
 }
 
-Result<std::optional<float>> optional_f32(const shell::Payload& payload, std::string_view command,
+Result<std::optional<float>> optional_f32(const Payload& payload, std::string_view command,
                                           std::string_view key) {
   auto d = number(payload, command, key, "f32");
   if (!d) return fail(std::move(d).error());
@@ -176,21 +175,21 @@ Result<std::optional<float>> optional_f32(const shell::Payload& payload, std::st
   return std::optional<float>(nearest_float(**d));
 }
 
-Result<std::optional<std::uint64_t>> optional_u64(const shell::Payload& payload,
-                                                  std::string_view command, std::string_view key) {
-  auto m = member(payload, command, key);
+Result<std::optional<std::uint64_t>> optional_u64(const Payload& payload, std::string_view command,
+                                                  std::string_view key) {
+  auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
-  const shell::Json* v = *m;
+  const Json* v = *m;
   if (!v || v->is_null()) return std::optional<std::uint64_t>();
   if (v->is_number_unsigned()) return std::optional<std::uint64_t>(v->get<std::uint64_t>());
   if (v->is_number_integer()) {
     const auto i = v->get<std::int64_t>();
     if (i < 0)
-      return fail(
-          wrap(command, key, "invalid value: " + describe_unexpected(*v) + ", expected u64"));
+      return fail(argument_error(command, key,
+                                 "invalid value: " + describe_unexpected(*v) + ", expected u64"));
     return std::optional<std::uint64_t>(static_cast<std::uint64_t>(i));
   }
-  return fail(wrap(command, key, invalid_type(*v, "u64")));
+  return fail(argument_error(command, key, invalid_type(*v, "u64")));
 }
 
-}  // namespace tamvo::app::args
+}  // namespace tamvo::shell::args
