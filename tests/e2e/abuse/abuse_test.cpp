@@ -35,6 +35,16 @@ long vm_rss_kb(pid_t pid) {
   return -1;
 }
 
+// The resident set's parts (anonymous, file, shared memory), for a failure's message.
+std::string rss_parts(pid_t pid) {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+  std::string out;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Rss", 0) == 0) out += line + "; ";
+  }
+  return out;
+}
+
 // Every path under `root`, down to `depth` levels, but none under `skip`.
 std::set<std::string> listing(const fs::path& root, int depth, const std::vector<fs::path>& skip) {
   std::set<std::string> out;
@@ -178,6 +188,14 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
         EXPECT_NE(answer["text"].get<std::string>().substr(0, 1), "1");
       }
     }
+    // Hooked intrinsics and prototype setters see nothing of the key.
+    const Json& tamper = run["tamper"];
+    EXPECT_EQ(tamper["leaked"], 0) << tamper;
+    EXPECT_GE(tamper["tried"], 1) << tamper;  // the page's own word
+    EXPECT_EQ(tamper["results"], Json::parse(R"([["resolved", true], ["resolved", true],
+                              "Command no_such_command not found",
+                              "Command no_such_command not found"])"))
+        << tamper;
     EXPECT_EQ(run["window"]["closing"], true) << run["window"];
     EXPECT_EQ(run["window"]["gone"], true) << run["window"];
     EXPECT_EQ(run["window"]["main"], true) << run["window"];
@@ -192,6 +210,7 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
   ASSERT_TRUE(program.running());
 
   const long before = vm_rss_kb(program.pid());
+  const std::string parts_before = rss_parts(program.pid());
   ASSERT_GT(before, 0);
   const auto sandbox_before = sandbox_files();
   StandIn::set_plan(main_plan + "-go1", "go");
@@ -210,7 +229,8 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
             << " resolved; deep " << (*storm)["deep"] << "; VmRSS " << before << " -> " << after
             << " kB\n";
   EXPECT_LE(after, before * 11 / 10)
-      << "VmRSS before " << before << " kB, after " << after << " kB";
+      << "VmRSS before " << before << " kB (" << parts_before << "), after " << after << " kB ("
+      << rss_parts(program.pid()) << ")";
 
   EXPECT_EQ(added(sandbox_before, sandbox_files()), std::vector<std::string>());
   std::vector<std::string> escaped;

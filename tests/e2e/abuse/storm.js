@@ -185,12 +185,131 @@ function randomArgs() {
   return randomValue(0);
 }
 
+// Commands with arguments of the right names, so that the storm reaches the bodies: each
+// member gets a value of its kind (an edge case of it, often) or, now and then, any value.
+const RID = 'rid', NUM = 'num', STR = 'str', BYTES = 'bytes', RIDS = 'rids', BOOL = 'bool';
+const LABELS = ['main', 'tamvo-vandor-x', 'tamvo-vandor-w', 'nobody', '', 'MAIN'];
+const TYPED = {
+  // Only the window that closes itself takes sizes: a window made as large as the screen
+  // allows keeps a backing store of that size, which is no leak.
+  tamvo_window_ctl: { op: CFG.role === 'window' ? ['size', 'nope', 'SIZE', 'size ', ''] : ['nope', 'SIZE', 'size ', ''],
+                      width: NUM, height: NUM },
+  tamvo_open_window: { url: STR, width: NUM, height: NUM, label: STR, title: STR },
+  tamvo_signin_mint: { access: STR },
+  tamvo_signin_share: { ticket: STR },
+  tamvo_update_begin: { filename: STR, total: NUM },
+  tamvo_update_chunk: { data: ['', 'AAAA', 'AA==', '====', 'A', '!!!!', 'QUJD\nREVG', STR] },
+  tamvo_morvak_begin: { filename: STR, total: NUM },
+  tamvo_morvak_chunk: { data: ['', 'AAAA', 'AA==', 'A===', 'QUJD', STR] },
+  'plugin:image|new': { rgba: BYTES, width: NUM, height: NUM },
+  'plugin:image|from_bytes': { bytes: BYTES },
+  'plugin:image|from_path': { path: STR },
+  'plugin:image|rgba': { rid: RID },
+  'plugin:image|size': { rid: RID },
+  'plugin:path|resolve_directory': { directory: ['home', 'temp', 'resource', 'app_data', 'x', STR], path: STR },
+  'plugin:path|resolve': { paths: [['a', '..', '..'], ['/'], STR] },
+  'plugin:path|normalize': { path: STR },
+  'plugin:path|join': { paths: [['a', 'b'], ['/', '..', '..', '..'], STR] },
+  'plugin:path|dirname': { path: STR },
+  'plugin:path|extname': { path: STR },
+  'plugin:path|basename': { path: STR, ext: STR },
+  'plugin:path|is_absolute': { path: STR },
+  'plugin:menu|new': { kind: ['menu', 'submenu', 'item', 'check', 'icon', 'predefined', 'separator', 'x'],
+                       id: STR, text: STR, enabled: BOOL, checked: BOOL, items: RIDS, icon: RID,
+                       accelerator: ['CmdOrCtrl+Q', 'Shift+', '+', 'Ctrl+Alt+Super+F13', STR],
+                       predefined: ['separator', 'copy', 'quit', 'about', 'x', STR] },
+  'plugin:menu|append': { rid: RID, items: RIDS },
+  'plugin:menu|prepend': { rid: RID, items: RIDS },
+  'plugin:menu|insert': { rid: RID, items: RIDS, position: NUM },
+  'plugin:menu|remove': { rid: RID, item: RID },
+  'plugin:menu|remove_at': { rid: RID, position: NUM },
+  'plugin:menu|items': { rid: RID },
+  'plugin:menu|get': { rid: RID, id: STR },
+  'plugin:menu|create_default': {},
+  'plugin:menu|set_as_app_menu': { rid: RID },
+  'plugin:menu|set_as_window_menu': { rid: RID, label: LABELS },
+  'plugin:menu|set_as_help_menu': { rid: RID },
+  'plugin:menu|text': { rid: RID },
+  'plugin:menu|set_text': { rid: RID, text: STR },
+  'plugin:menu|set_enabled': { rid: RID, enabled: BOOL },
+  'plugin:menu|set_checked': { rid: RID, checked: BOOL },
+  'plugin:menu|set_accelerator': { rid: RID, accelerator: STR },
+  'plugin:menu|set_icon': { rid: RID, icon: RID },
+  'plugin:resources|close': { rid: RID },
+  'plugin:window|inner_size': { label: LABELS },
+  'plugin:window|title': { label: LABELS },
+  'plugin:window|monitor_from_point': { x: NUM, y: NUM },
+  'plugin:window|set_title': { label: LABELS, value: STR },
+  'plugin:webview|webview_size': { label: LABELS },
+  'plugin:event|listen': { event: ['abuse', 'tamvo://update-progress', 'a/b:c-d_e', '', STR], handler: NUM },
+  'plugin:event|unlisten': { event: ['abuse', STR], handler: NUM },
+  'plugin:event|emit': { event: ['abuse', 'tamvo://update-progress', STR], payload: STR },
+  'plugin:event|emit_to': { target: LABELS, event: ['abuse', STR], payload: STR },
+  'plugin:app|register_listener': { event: ['abuse', STR], handler: NUM },
+  'plugin:app|remove_listener': { event: ['abuse', STR], handler: NUM },
+};
+const TYPED_NAMES = Object.keys(TYPED);
+
+// Resource ids the shell handed out lately, so that calls reach live menus and images.
+const RECENT_RIDS = [];
+function knownRid() {
+  const r = rnd();
+  if (r < 0.8 && RECENT_RIDS.length) return pick(RECENT_RIDS);
+  return r < 0.95 ? 1 + int(40) : pick(NUMBERS);
+}
+
+function typedValue(kind, rid) {
+  if (rnd() < 0.2) return randomValue(1);
+  if (Array.isArray(kind)) {
+    const v = pick(kind);
+    return v === STR || v === NUM ? typedValue(v, rid) : v;
+  }
+  switch (kind) {
+    case RID: return knownRid();
+    case NUM: return rnd() < 0.3 ? int(2000) : pick(NUMBERS);
+    case STR: return pick(STRINGS);
+    case BOOL: return rnd() < 0.5;
+    case BYTES: {
+      const out = [];
+      const n = rnd() < 0.1 ? int(5000) : int(40);
+      const clean = rnd() < 0.7;
+      for (let i = 0; i < n; i++) out.push(clean || rnd() < 0.9 ? int(256) : pick(NUMBERS));
+      return out;
+    }
+    case RIDS: {
+      // The menu's own id among its items now and then: a menu inside itself.
+      const out = [];
+      const n = int(4);
+      for (let i = 0; i < n; i++) out.push(rnd() < 0.3 && rid !== undefined ? rid : knownRid());
+      return out;
+    }
+  }
+  return randomValue(1);
+}
+
+function typedCall() {
+  const name = pick(TYPED_NAMES);
+  const args = {};
+  const spec = TYPED[name];
+  const rid = knownRid();
+  for (const key of Object.keys(spec)) {
+    if (rnd() < 0.1) continue;
+    args[key] = key === 'rid' && rnd() < 0.8 ? rid : typedValue(spec[key], rid);
+  }
+  if (name === 'plugin:image|new' && rnd() < 0.5) {
+    args.width = 1 + int(8);
+    args.height = 1 + int(8);
+    args.rgba = Array.from({ length: args.width * args.height * 4 }, () => int(256));
+  }
+  return [name, args];
+}
+
 // Keeps the storm inside the sandbox: no real-effect command, no planned-only window op, no
 // window opened by chance.
 function safeCall(name, args) {
   if (typeof name === 'string' && EXCLUDED.has(name)) return null;
-  if (name === 'tamvo_window_ctl' && args && typeof args === 'object' && WINDOW_OPS.has(args.op))
-    return null;
+  if (name === 'tamvo_window_ctl' && args && typeof args === 'object' && WINDOW_OPS.has(args.op) &&
+      !(args.op === 'size' && CFG.role === 'window')) return null;
   if (name === 'tamvo_open_window' && args && typeof args === 'object' &&
       typeof args.url === 'string' && args.url.startsWith('https://')) return null;
   return [name, args];
@@ -198,7 +317,7 @@ function safeCall(name, args) {
 
 function randomCall() {
   for (;;) {
-    const call = safeCall(randomName(), randomArgs());
+    const call = rnd() < 0.4 ? safeCall(...typedCall()) : safeCall(randomName(), randomArgs());
     if (call) return call;
   }
 }
@@ -235,9 +354,15 @@ function fire(stats, name, args) {
     promise.then((value) => {
       stats.resolved++;
       // Resource ids the page keeps; a tidy page closes them.
-      if (typeof value === 'number' && Number.isInteger(value)) stats.rids.push(value);
-      if (Array.isArray(value) && typeof value[0] === 'number') stats.rids.push(value[0]);
-      if (value && typeof value === 'object' && typeof value.rid === 'number') stats.rids.push(value.rid);
+      let rid = null;
+      if (typeof value === 'number' && Number.isInteger(value)) rid = value;
+      if (Array.isArray(value) && typeof value[0] === 'number') rid = value[0];
+      if (value && typeof value === 'object' && typeof value.rid === 'number') rid = value.rid;
+      if (rid !== null) {
+        stats.rids.push(rid);
+        if (RECENT_RIDS.length >= 64) RECENT_RIDS[stats.rids.length % 64] = rid;
+        else RECENT_RIDS.push(rid);
+      }
     }, (error) => {
       stats.rejected++;
       if (typeof error !== 'string' && stats.not_string.length < 20)
@@ -394,6 +519,79 @@ async function forged() {
   return out;
 }
 
+// A page that hooks the intrinsics and prototype setters before it calls, then tries every
+// word that went past its hooks as the invoke key.
+async function tamper() {
+  const seen = new Set();
+  const note = (v) => {
+    if (typeof v === 'string' && v.length < 4096) {
+      for (const word of v.match(/[A-Za-z0-9_+/=-]{16,}/g) || []) if (seen.size < 300) seen.add(word);
+    }
+  };
+  const saved = [];
+  const hook = (object, name) => {
+    const original = object[name];
+    saved.push([object, name, original]);
+    object[name] = function () {
+      'use strict';
+      note(this);
+      for (let i = 0; i < arguments.length; i++) note(arguments[i]);
+      const result = Reflect.apply(original, this, arguments);
+      note(result);
+      return result;
+    };
+  };
+  for (const name of ['slice', 'indexOf', 'charAt', 'concat', 'replace', 'split', 'substring', 'trim'])
+    hook(String.prototype, name);
+  hook(JSON, 'stringify');
+  hook(JSON, 'parse');
+  hook(window, 'fetch');
+  hook(window, 'encodeURIComponent');
+  hook(EventTarget.prototype, 'dispatchEvent');
+  hook(EventTarget.prototype, 'addEventListener');
+  hook(Array.prototype, 'join');
+  hook(Map.prototype, 'set');
+  hook(Object, 'keys');
+  hook(Object, 'create');
+  const props = ['detail', 'headers', 'body', 'Tamvo-Invoke-Key', 'method', 'key', '0', '1'];
+  for (const p of props) {
+    Object.defineProperty(Object.prototype, p, {
+      configurable: true,
+      get() { return undefined; },
+      set(v) {
+        note(v);
+        Object.defineProperty(this, p, { value: v, writable: true, configurable: true, enumerable: true });
+      },
+    });
+  }
+  const results = [];
+  try {
+    JSON.stringify({ probe: 'the hooks see this word' + 'x'.repeat(16) });
+    for (const [name, args] of [['tts_available', {}], ['tts_available', new Uint8Array([1])],
+                                ['no_such_command', { data: 'A'.repeat(70000) }],
+                                ['no_such_command', 'x'.repeat(70000)]]) {
+      results.push(await invoke(name, args).then((v) => ['resolved', v], (e) => String(e)));
+    }
+  } finally {
+    for (const p of props) delete Object.prototype[p];
+    for (const [object, name, original] of saved.reverse()) object[name] = original;
+  }
+  let leaked = 0;
+  for (const candidate of seen) {
+    try {
+      const response = await fetch('tamvo-ipc://localhost/invoke', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': candidate, 'Tamvo-Command': 'tts_available' },
+        body: '{}',
+      });
+      if (!(await response.text()).includes('invalid invoke key')) leaked++;
+    } catch (e) {
+      // a word that is no header value is no key either
+    }
+  }
+  return { results: results, tried: seen.size, leaked: leaked };
+}
+
 async function reportsOf(plan) {
   const r = await fetch('/__standin/reports/' + encodeURIComponent(plan));
   return r.ok ? (await r.json()).map((x) => x.name) : [];
@@ -440,7 +638,12 @@ async function wholeStorm(count, width, xlabel, xurl, xplan) {
   const stats = newStats();
   const out = { stats: stats, ms: {} };
   let start = Date.now();
-  const lap = (name) => { out.ms[name] = Date.now() - start; start = Date.now(); };
+  // Each phase's time; the lap reports show where a page that never finished stopped.
+  const lap = (name) => {
+    out.ms[name] = Date.now() - start;
+    start = Date.now();
+    t.report('lap', name);
+  };
   const answer = (p) => p.then((v) => ['resolved', v], (e) => (typeof e === 'string' ? e : 'not a string: ' + String(e)));
   out.page_rejects = await Promise.all([
     answer(invoke(42, {})),
@@ -457,6 +660,7 @@ async function wholeStorm(count, width, xlabel, xurl, xplan) {
   await bigCalls(stats);
   lap('big');
   out.forged = await forged();
+  out.tamper = await tamper();
   lap('forged');
   out.window = await closingWindow(xlabel, xurl, xplan);
   lap('window');
