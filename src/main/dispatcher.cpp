@@ -193,12 +193,7 @@ const Entry* find_command(std::string_view name) {
 }
 
 Answer answer_for(const shell::Reply& reply) {
-  return [reply](Result<Json> result) {
-    if (result)
-      reply.resolve(std::move(result).value());
-    else
-      reply.reject(std::move(result).error());
-  };
+  return [reply](Result<Json> result) { reply.settle(std::move(result)); };
 }
 
 // Runs one entry; an exception ends here, with a short rejection and nothing of its text

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "shared-signin/src/base/result.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/json.hpp"
 #include "shell/window_handle.hpp"
@@ -43,6 +44,8 @@ class Reply {
   void resolve(Json value) const;
   // Rejects the promise with the text as a JSON string.
   void reject(std::string text) const;
+  // Resolves with the value or rejects with the error text.
+  void settle(Result<Json> outcome) const;
   bool settled() const;
 
  private:

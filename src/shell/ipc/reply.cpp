@@ -50,6 +50,14 @@ void Reply::reject(std::string text) const {
   if (state_) state_->settle_once(false, Json(std::move(text)));
 }
 
+void Reply::settle(Result<Json> outcome) const {
+  if (outcome) {
+    resolve(std::move(*outcome));
+  } else {
+    reject(std::move(outcome).error());
+  }
+}
+
 bool Reply::settled() const { return !state_ || state_->done.load(); }
 
 }  // namespace tamvo::shell

@@ -120,11 +120,7 @@ CorePlugin make_image_plugin(std::shared_ptr<ResourceTable> table) {
         command != "rgba" && command != "size")
       return false;
     auto result = run_image_command(command, call, *table);
-    if (result) {
-      call.reply.resolve(std::move(*result));
-    } else {
-      call.reply.reject(std::move(result).error());
-    }
+    call.reply.settle(std::move(result));
     return true;
   };
 }

@@ -437,11 +437,7 @@ CorePlugin make_menu_plugin(std::shared_ptr<ResourceTable> table) {
   return [table](std::string_view command, CommandCall call) {
     if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return false;
     auto result = MenuCommands(*table, call, std::string(command)).run();
-    if (result) {
-      call.reply.resolve(std::move(*result));
-    } else {
-      call.reply.reject(std::move(result).error());
-    }
+    call.reply.settle(std::move(result));
     return true;
   };
 }

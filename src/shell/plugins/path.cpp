@@ -234,11 +234,7 @@ CorePlugin make_path_plugin(std::string identifier) {
     if (!known) return false;
     plugin_args::Args args(call.payload, std::string(command));
     auto result = run_path_command(command, args, identifier);
-    if (result) {
-      call.reply.resolve(std::move(*result));
-    } else {
-      call.reply.reject(std::move(result).error());
-    }
+    call.reply.settle(std::move(result));
     return true;
   };
 }

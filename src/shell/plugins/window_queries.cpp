@@ -278,13 +278,7 @@ const std::map<std::string_view, Query, std::less<>>& window_queries() {
   return queries;
 }
 
-void answer(const CommandCall& call, Result<Json> result) {
-  if (result) {
-    call.reply.resolve(std::move(*result));
-  } else {
-    call.reply.reject(std::move(result).error());
-  }
-}
+void answer(const CommandCall& call, Result<Json> result) { call.reply.settle(std::move(result)); }
 
 Result<Json> toggle_maximize(const CommandCall& call, const plugin_args::Args& args) {
   auto window = target(call, args);
