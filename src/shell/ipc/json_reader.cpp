@@ -1,5 +1,7 @@
 #include "shell/ipc/json_reader.hpp"
 
+#include "shared-signin/src/base/utf8.hpp"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,28 +11,7 @@ namespace {
 
 // Length of the well-formed UTF-8 sequence at `p` (at most `n` bytes), or 0.
 std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
-  unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  std::size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n < len) return 0;
-  if (p[1] < lo || p[1] > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i)
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  return len;
+  return utf8_sequence_length(std::string_view(reinterpret_cast<const char*>(p), n));
 }
 
 bool plain_byte(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
