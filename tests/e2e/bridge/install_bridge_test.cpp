@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bridge/bridge_run.hpp"
+#include "e2e/support/installer_signature.hpp"
 #include "e2e/support/wait.hpp"
 #include "tamvo/build_settings.hpp"
 
@@ -43,21 +44,7 @@ class BridgeInstall : public ::testing::Test {
   }
 
   // The installer signature of `bytes`, made with the test signing key.
-  std::string sign(const std::string& bytes) {
-    fs::path file = run_.sandbox().root / "to-sign";
-    fs::path message = run_.sandbox().root / "to-sign.message";
-    std::ofstream(file, std::ios::binary) << bytes;
-    std::string key = std::string(TAMVO_BINARY_DIR) + "/test-keys/installer-private.pem";
-    int status = -1;
-    std::string signature = run_capture(
-        {"sh", "-c",
-         "{ printf 'tamvo-installer-signature-v1\\0'; openssl dgst -sha256 -binary \"$1\"; } "
-         "> \"$2\" && openssl pkeyutl -sign -inkey \"$3\" -rawin -in \"$2\" | openssl base64 -A",
-         "sign", file.string(), message.string(), key},
-        &status);
-    EXPECT_EQ(status, 0);
-    return signature;
-  }
+  std::string sign(const std::string& bytes) { return sign_installer(run_.sandbox().root, bytes); }
 
   fs::path downloads() const { return run_.sandbox().tmp / "tamvo-morvak"; }
   fs::path applications() const { return run_.sandbox().home / "Applications"; }

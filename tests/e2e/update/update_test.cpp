@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "e2e/support/installer_signature.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -49,21 +50,7 @@ class Update : public ::testing::Test {
     program_ = std::make_unique<Program>(sandbox_, std::move(options));
   }
 
-  // A signature of `bytes` by the test build's installer key, in the documented format.
-  std::string sign(const std::string& bytes) {
-    const fs::path file = sandbox_.root / "to-sign", message = sandbox_.root / "to-sign.message";
-    std::ofstream(file, std::ios::binary) << bytes;
-    const std::string key = std::string(TAMVO_BINARY_DIR) + "/test-keys/installer-private.pem";
-    int status = -1;
-    std::string signature = run_capture(
-        {"sh", "-c",
-         "{ printf 'tamvo-installer-signature-v1\\0'; openssl dgst -sha256 -binary \"$1\"; } "
-         "> \"$2\" && openssl pkeyutl -sign -inkey \"$3\" -rawin -in \"$2\" | openssl base64 -A",
-         "sign", file.string(), message.string(), key},
-        &status);
-    EXPECT_EQ(status, 0);
-    return signature;
-  }
+  std::string sign(const std::string& bytes) { return sign_installer(sandbox_.root, bytes); }
 
   fs::path downloads() const { return sandbox_.tmp / "tamvo-update"; }
 
