@@ -167,6 +167,7 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
   auto expect_sound = [&](const Json& run, const char* phase) {
     const Json& stats = run["stats"];
     SCOPED_TRACE(std::string(phase) + ": " + stats.dump() + " " + run["ms"].dump());
+    EXPECT_EQ(run.dump().find("hung: "), std::string::npos) << run.dump().substr(0, 4000);
     EXPECT_EQ(stats["settled"], stats["sent"]);
     EXPECT_EQ(stats["hung"], Json::array());
     EXPECT_EQ(stats["late"], 0);
@@ -240,10 +241,10 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
   for (const auto& path : added(watched_before, watched()))
     if (path.find(mark) != std::string::npos || path.rfind(cwd, 0) == 0) escaped.push_back(path);
   EXPECT_EQ(escaped, std::vector<std::string>());
-  // Only the speech stop may have reached a program outside the system.
+  // Only the speech stop may have reached a program outside the system: no near-miss name
+  // ran a command the storm leaves out.
   std::istringstream lines(read_file(recorded));
-  for (std::string line; std::getline(lines, line);)
-    EXPECT_EQ(line.rfind("spd-say", 0), 0u) << line;
+  for (std::string line; std::getline(lines, line);) EXPECT_EQ(line, "spd-say -C");
 
   EXPECT_TRUE(program.running());
   // A critical warning is a call into GLib or GTK that broke its contract.

@@ -11,6 +11,10 @@ const go = async (n) => {
   }
 };
 const invoke = window.__TAMVO__.core.invoke;
+// Every wait of the page ends: a promise that does not settle in time gives "hung: <what>",
+// so that the report names it instead of never coming.
+const within = (promise, what) => Promise.race([
+  promise, new Promise((done) => setTimeout(() => done('hung: ' + what), CFG.timeout_ms))]);
 
 // A fixed xorshift sequence, so that a failing run can be replayed.
 let seed = CFG.seed >>> 0 || 1;
@@ -417,7 +421,7 @@ async function deepCalls(stats) {
   const out = {};
   let listened = null;
   try {
-    listened = await window.__TAMVO__.event.listen('abuse-deep', () => {});
+    listened = await within(window.__TAMVO__.event.listen('abuse-deep', () => {}), 'listen');
   } catch (e) {
     out.listen = String(e);
   }
@@ -444,7 +448,8 @@ async function deepCalls(stats) {
       ]);
     }
   }
-  if (listened) await listened();
+  if (typeof listened === 'function') out.unlisten = await within(listened(), 'unlisten');
+  else out.listen = listened;
   return out;
 }
 
@@ -488,8 +493,8 @@ async function forged() {
   ];
   for (const init of tries) {
     try {
-      const response = await fetch('tamvo-ipc://localhost/invoke', init);
-      out.scheme.push({ status: response.status, text: (await response.text()).slice(0, 200) });
+      const response = await within(fetch('tamvo-ipc://localhost/invoke', init), 'fetch');
+      out.scheme.push({ status: response.status, text: (await within(response.text(), 'reply')).slice(0, 200) });
     } catch (e) {
       out.scheme.push({ error: String(e) });
     }
@@ -570,7 +575,7 @@ async function tamper() {
     for (const [name, args] of [['tts_available', {}], ['tts_available', new Uint8Array([1])],
                                 ['no_such_command', { data: 'A'.repeat(70000) }],
                                 ['no_such_command', 'x'.repeat(70000)]]) {
-      results.push(await invoke(name, args).then((v) => ['resolved', v], (e) => String(e)));
+      results.push(await within(invoke(name, args).then((v) => ['resolved', v], (e) => String(e)), name));
     }
   } finally {
     for (const p of props) delete Object.prototype[p];
@@ -579,12 +584,12 @@ async function tamper() {
   let leaked = 0;
   for (const candidate of seen) {
     try {
-      const response = await fetch('tamvo-ipc://localhost/invoke', {
+      const response = await within(fetch('tamvo-ipc://localhost/invoke', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': candidate, 'Tamvo-Command': 'tts_available' },
         body: '{}',
-      });
-      if (!(await response.text()).includes('invalid invoke key')) leaked++;
+      }), 'forged fetch');
+      if (!(await within(response.text(), 'forged reply')).includes('invalid invoke key')) leaked++;
     } catch (e) {
       // a word that is no header value is no key either
     }
@@ -599,7 +604,7 @@ async function reportsOf(plan) {
 
 async function windowLabels() {
   try {
-    const all = await invoke('plugin:window|get_all_windows', {});
+    const all = await within(invoke('plugin:window|get_all_windows', {}), 'get_all_windows');
     return Array.isArray(all) ? all.map((w) => (w && typeof w === 'object' ? w.label : w)) : all;
   } catch (e) {
     return 'error: ' + String(e);
@@ -613,7 +618,8 @@ const hasLabel = (labels, label) => Array.isArray(labels) && labels.includes(lab
 async function closingWindow(label, url, plan) {
   const out = {};
   try {
-    out.open = await invoke('tamvo_open_window', { url: url, label: label, title: 'abuse ' + plan });
+    out.open = await within(invoke('tamvo_open_window', { url: url, label: label, title: 'abuse ' + plan }),
+                            'tamvo_open_window');
   } catch (e) {
     out.open = 'error: ' + String(e);
   }
@@ -645,14 +651,14 @@ async function wholeStorm(count, width, xlabel, xurl, xplan) {
     t.report('lap', name);
   };
   const answer = (p) => p.then((v) => ['resolved', v], (e) => (typeof e === 'string' ? e : 'not a string: ' + String(e)));
-  out.page_rejects = await Promise.all([
+  out.page_rejects = await within(Promise.all([
     answer(invoke(42, {})),
     answer(invoke(null)),
     // A name with a lone surrogate, on both channels.
     answer(invoke('tts_stop\uD800', {})),
     answer(invoke('tts_stop\uD800', new Uint8Array([0xff]))),
     answer(invoke('tts_stop\uD800', { data: 'A'.repeat(70000) })),
-  ]);
+  ]), 'page rejects');
   await storm(stats, count, width);
   lap('storm');
   out.deep = await deepCalls(stats);
@@ -666,8 +672,8 @@ async function wholeStorm(count, width, xlabel, xurl, xplan) {
   lap('window');
   await closeResources(stats);
   out.after = {
-    version: await t.call('plugin:app|version', {}),
-    tts: await t.call('tts_available', {}),
+    version: await within(t.call('plugin:app|version', {}), 'version'),
+    tts: await within(t.call('tts_available', {}), 'tts_available'),
     labels: await windowLabels(),
   };
   return out;
