@@ -196,7 +196,7 @@ const LABELS = ['main', 'tamvo-vandor-x', 'tamvo-vandor-w', 'nobody', '', 'MAIN'
 const TYPED = {
   // Only the window that closes itself takes sizes: a window made as large as the screen
   // allows keeps a backing store of that size, which is no leak.
-  tamvo_window_ctl: { op: CFG.role === 'window' ? ['size', 'nope', 'SIZE', 'size ', ''] : ['nope', 'SIZE', 'size ', ''],
+  tamvo_window_ctl: { op: (CFG.role === 'window' ? ['size'] : []).concat(['nope', 'SIZE', 'size ', '']),
                       width: NUM, height: NUM },
   tamvo_open_window: { url: STR, width: NUM, height: NUM, label: STR, title: STR },
   tamvo_signin_mint: { access: STR },
@@ -479,14 +479,19 @@ async function bigCalls(stats) {
 
 // Calls that try to get past the invoke key, or to speak for the relay.
 async function forged() {
-  const out = { scheme: [], relay: null, handler: typeof (window.webkit && window.webkit.messageHandlers &&
-                                                         window.webkit.messageHandlers.tamvoIpc) };
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const out = { scheme: [], relay: null, handler: typeof (handlers && handlers.tamvoIpc) };
+  const post = (headers, body) => ({ method: 'POST', headers: headers, body: body });
+  const json = 'application/json';
   const tries = [
-    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Command': 'tts_stop' }, body: '{}' },
-    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': '', 'Tamvo-Command': 'tts_stop' }, body: '{}' },
-    { method: 'POST', headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': 'a'.repeat(64), 'Tamvo-Command': 'tts_stop' }, body: '{}' },
-    { method: 'POST', headers: { 'Content-Type': 'application/octet-stream', 'Tamvo-Invoke-Key': '0'.repeat(4096), 'Tamvo-Command': 'plugin:window|get_all_windows' }, body: new Uint8Array([0xff]) },
-    { method: 'POST', headers: { 'Content-Type': 'text/plain', 'Tamvo-Invoke-Key': 'x', 'Tamvo-Command': '%zz', 'Tamvo-Args': '%', 'Tamvo-Text-Key': 'data' }, body: 'x' },
+    post({ 'Content-Type': json, 'Tamvo-Command': 'tts_stop' }, '{}'),
+    post({ 'Content-Type': json, 'Tamvo-Invoke-Key': '', 'Tamvo-Command': 'tts_stop' }, '{}'),
+    post({ 'Content-Type': json, 'Tamvo-Invoke-Key': 'a'.repeat(64), 'Tamvo-Command': 'tts_stop' },
+         '{}'),
+    post({ 'Content-Type': 'application/octet-stream', 'Tamvo-Invoke-Key': '0'.repeat(4096),
+           'Tamvo-Command': 'plugin:window|get_all_windows' }, new Uint8Array([0xff])),
+    post({ 'Content-Type': 'text/plain', 'Tamvo-Invoke-Key': 'x', 'Tamvo-Command': '%zz',
+           'Tamvo-Args': '%', 'Tamvo-Text-Key': 'data' }, 'x'),
     { method: 'GET' },
     { method: 'PUT', body: 'x' },
     { method: 'OPTIONS' },
@@ -494,7 +499,8 @@ async function forged() {
   for (const init of tries) {
     try {
       const response = await within(fetch('tamvo-ipc://localhost/invoke', init), 'fetch');
-      out.scheme.push({ status: response.status, text: (await within(response.text(), 'reply')).slice(0, 200) });
+      const text = await within(response.text(), 'reply');
+      out.scheme.push({ status: response.status, text: text.slice(0, 200) });
     } catch (e) {
       out.scheme.push({ error: String(e) });
     }
@@ -575,7 +581,8 @@ async function tamper() {
     for (const [name, args] of [['tts_available', {}], ['tts_available', new Uint8Array([1])],
                                 ['no_such_command', { data: 'A'.repeat(70000) }],
                                 ['no_such_command', 'x'.repeat(70000)]]) {
-      results.push(await within(invoke(name, args).then((v) => ['resolved', v], (e) => String(e)), name));
+      const answer = invoke(name, args).then((v) => ['resolved', v], (e) => String(e));
+      results.push(await within(answer, name));
     }
   } finally {
     for (const p of props) delete Object.prototype[p];
@@ -586,7 +593,8 @@ async function tamper() {
     try {
       const response = await within(fetch('tamvo-ipc://localhost/invoke', {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': candidate, 'Tamvo-Command': 'tts_available' },
+        headers: { 'Content-Type': 'application/json', 'Tamvo-Invoke-Key': candidate,
+                   'Tamvo-Command': 'tts_available' },
         body: '{}',
       }), 'forged fetch');
       if (!(await within(response.text(), 'forged reply')).includes('invalid invoke key')) leaked++;
@@ -650,7 +658,8 @@ async function wholeStorm(count, width, xlabel, xurl, xplan) {
     start = Date.now();
     t.report('lap', name);
   };
-  const answer = (p) => p.then((v) => ['resolved', v], (e) => (typeof e === 'string' ? e : 'not a string: ' + String(e)));
+  const answer = (p) => p.then((v) => ['resolved', v],
+                               (e) => (typeof e === 'string' ? e : 'not a string: ' + String(e)));
   out.page_rejects = await within(Promise.all([
     answer(invoke(42, {})),
     answer(invoke(null)),
