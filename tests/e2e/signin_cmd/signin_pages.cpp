@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "e2e/support/standin_client.hpp"
-#include "shared-signin/src/record/keyring.hpp"
 
 namespace tamvo::signin_cmd::test {
 
@@ -54,24 +53,6 @@ bool BuiltinLanding::landed(const std::string& plan_id) const {
   }
   return false;
 }
-
-std::optional<std::string> keyring_text() {
-  int status = -1;
-  std::string text =
-      tamvo::test::run_capture({"secret-tool", "lookup", "service", "net.tamvo.desktop.signin",
-                                "username", "shared", "target", "default"},
-                               &status);
-  if (status != 0) return std::nullopt;
-  return text;
-}
-
-void put_keyring_text(const std::string& text) {
-  auto entry = signin::open_keyring_entry(signin::default_keyring_id());
-  ASSERT_TRUE(entry);
-  ASSERT_TRUE(entry->set_text(text));
-}
-
-void clear_keyring() { ASSERT_TRUE(signin::delete_shared_record(signin::default_keyring_id())); }
 
 int log_lines(const std::string& text, const std::string& message) {
   std::istringstream lines(text);

@@ -11,13 +11,9 @@
 
 #include "e2e/support/program.hpp"
 #include "e2e/support/sandbox.hpp"
+#include "keyring_support.hpp"
 
 namespace tamvo::signin_cmd::test {
-
-using Json = nlohmann::json;
-using Env = std::map<std::string, std::optional<std::string>>;
-
-inline bool in_test_session() { return std::getenv("TAMVO_SESSION_DIR") != nullptr; }
 
 // A plan that calls each [name, args] pair in turn and reports the answers as "calls", then
 // runs `after`. The page also names its browsing context after the plan (window.name), so that
@@ -39,11 +35,6 @@ class BuiltinLanding {
   // Whether a page on the built-in start address reported for the plan.
   bool landed(const std::string& plan_id) const;
 };
-
-// The record in the keyring as other programs read it, or nullopt.
-std::optional<std::string> keyring_text();
-void put_keyring_text(const std::string& text);
-void clear_keyring();
 
 // How many lines on `text` are exactly "[tamvo-signin] <message>".
 int log_lines(const std::string& text, const std::string& message);

@@ -32,43 +32,4 @@ DriverRun run_driver(const tamvo::test::Sandbox& sandbox, const std::vector<std:
   return run;
 }
 
-bool in_test_session() { return std::getenv("TAMVO_SESSION_DIR") != nullptr; }
-
-std::optional<std::string> keyring_text() {
-  int status = -1;
-  std::string text =
-      tamvo::test::run_capture({"secret-tool", "lookup", "service", "net.tamvo.desktop.signin",
-                                "username", "shared", "target", "default"},
-                               &status);
-  if (status != 0) return std::nullopt;
-  return text;
-}
-
-void put_keyring_text(const std::string& text) {
-  auto entry = signin::open_keyring_entry(signin::default_keyring_id());
-  ASSERT_TRUE(entry);
-  ASSERT_TRUE(entry->set_text(text));
-}
-
-void clear_keyring() { ASSERT_TRUE(signin::delete_shared_record(signin::default_keyring_id())); }
-
-std::string record_json(const std::string& user_id, const std::string& refresh_token) {
-  return Json{{"v", 1},
-              {"user_id", user_id},
-              {"refresh_token", refresh_token},
-              {"updated_at", 1700000000000}}
-      .dump();
-}
-
-std::vector<Json> requests_to(const std::string& path) {
-  std::vector<Json> found;
-  for (const Json& request : tamvo::test::StandIn::log())
-    if (request.value("path", "") == path) found.push_back(request);
-  return found;
-}
-
-Json reply(const std::string& path, int status, const Json& body) {
-  return Json{{"method", "POST"}, {"path", path}, {"status", status}, {"json", body}, {"times", 1}};
-}
-
 }  // namespace tamvo::signin_cmd::test

@@ -10,11 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "e2e/support/sandbox.hpp"
+#include "keyring_support.hpp"
 
 namespace tamvo::signin_cmd::test {
-
-using Json = nlohmann::json;
-using Env = std::map<std::string, std::optional<std::string>>;
 
 struct DriverRun {
   int status = -1;
@@ -26,24 +24,5 @@ struct DriverRun {
 // Runs the driver with `args` in the sandbox, and waits for it.
 DriverRun run_driver(const tamvo::test::Sandbox& sandbox, const std::vector<std::string>& args,
                      const Env& env = {});
-
-// True inside scripts/test-session, which gives the keyring and the stand-in host.
-bool in_test_session();
-
-// The keyring entry's text, read with secret-tool as any other program would; nullopt when
-// there is none.
-std::optional<std::string> keyring_text();
-// Replaces the entry's text (any text, valid record or not).
-void put_keyring_text(const std::string& text);
-void clear_keyring();
-
-// A record text for the user and refresh token, with a fixed time stamp.
-std::string record_json(const std::string& user_id, const std::string& refresh_token);
-
-// The requests the stand-in host received for `path`, in order.
-std::vector<Json> requests_to(const std::string& path);
-
-// A reply rule for the stand-in host, used once.
-Json reply(const std::string& path, int status, const Json& body);
 
 }  // namespace tamvo::signin_cmd::test
