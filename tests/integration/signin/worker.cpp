@@ -35,7 +35,10 @@ int signout_loop(int n, const char* log_path) {
   const int log = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (log < 0) return 4;
   for (int i = 0; i < n; ++i) {
-    const SignInContext context = make_signin_context();
+    SignInContext context = make_signin_context();
+    // Eight processes queue for the lock on a loaded machine; this test is about what they
+    // do inside it, so none may give up as "busy" after the usual 3 seconds.
+    context.lock_timeout = std::chrono::seconds(60);
     const auto outcome = sign_out_everywhere(context);
     if (!outcome) {
       std::fprintf(stderr, "sign-out failed: %s\n", outcome.error().text().c_str());
