@@ -62,8 +62,9 @@ Result<IncomingCall> parse_relay_message(std::string_view text) {
 
 Result<IncomingCall> parse_scheme_request(SchemeRequest request) {
   if (!request.origin || !request.key || !request.command) return fail(std::string(kMalformed));
+  // Decoded texts become command names and JSON member names, which must be UTF-8.
   auto name = percent_decode(*request.command);
-  if (!name) return fail(std::string(kMalformed));
+  if (!name || !is_valid_utf8(*name)) return fail(std::string(kMalformed));
   IncomingCall call;
   call.origin = std::move(*request.origin);
   call.key = std::move(*request.key);
@@ -79,7 +80,7 @@ Result<IncomingCall> parse_scheme_request(SchemeRequest request) {
   } else if (type == "text/plain") {
     auto args_text = request.args ? percent_decode(*request.args) : std::nullopt;
     auto text_key = request.text_key ? percent_decode(*request.text_key) : std::nullopt;
-    if (!args_text || !text_key) return fail(std::string(kMalformed));
+    if (!args_text || !text_key || !is_valid_utf8(*text_key)) return fail(std::string(kMalformed));
     auto args = read_json(*args_text);
     if (!args) return fail("IPC call refused: " + args.error());
     if (!args->is_object() || args->contains(*text_key)) return fail(std::string(kMalformed));

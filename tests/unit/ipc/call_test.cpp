@@ -87,7 +87,9 @@ TEST(SchemeRequest, JoinsALongTextBodyToTheOtherArguments) {
   auto bad_text = scheme_request("text/plain", "\xff");
   bad_text.args = "%7B%7D";
   bad_text.text_key = "data";
-  for (auto* bad : {&missing, &clash, &not_object, &bad_text})
+  auto bad_key = r;
+  bad_key.text_key = "data%EC%FF";  // decodes to bytes that are not UTF-8
+  for (auto* bad : {&missing, &clash, &not_object, &bad_text, &bad_key})
     EXPECT_FALSE(parse_scheme_request(*bad));
 }
 
@@ -100,7 +102,10 @@ TEST(SchemeRequest, RefusesMissingPartsBadNamesAndBadBodies) {
   bad_name.command = "tts%2";
   auto no_name = scheme_request("application/json", "{}");
   no_name.command.reset();
-  for (auto* r : {&no_origin, &no_key, &bad_name, &no_name}) EXPECT_FALSE(parse_scheme_request(*r));
+  auto not_utf8_name = scheme_request("application/json", "{}");
+  not_utf8_name.command = "tts_stop%FF";
+  for (auto* r : {&no_origin, &no_key, &bad_name, &no_name, &not_utf8_name})
+    EXPECT_FALSE(parse_scheme_request(*r));
   EXPECT_FALSE(parse_scheme_request(scheme_request("text/plain", "{}")));
   auto bad_json = parse_scheme_request(scheme_request("application/json", "{\"a\":"));
   ASSERT_FALSE(bad_json);
