@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "main/contracts.hpp"
+#include "main/app_context.hpp"
+#include "main/dispatcher.hpp"
 #include "main/display_name.hpp"
 #include "main/setup_hook.hpp"
 #include "main/signin_modes.hpp"

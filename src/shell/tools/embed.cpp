@@ -77,15 +77,15 @@ int embed_assets(int argc, char** argv) {
   write_bytes(out, "kIconRgba", rgba.data(), rgba.size());
   std::ostringstream table;
   for (int i = 4; i < argc; ++i) {
-    std::string spec = argv[i];
-    auto eq = spec.find('=');
-    if (eq == std::string::npos || spec[0] != '/') {
-      std::cerr << "embed: expected <path>=<file>, got " << spec << "\n";
+    std::string entry = argv[i];
+    auto eq = entry.find('=');
+    if (eq == std::string::npos || entry[0] != '/') {
+      std::cerr << "embed: expected <path>=<file>, got " << entry << "\n";
       return 2;
     }
     std::string plain;
-    if (!read_file(spec.substr(eq + 1), plain)) {
-      std::cerr << "embed: cannot read " << spec.substr(eq + 1) << "\n";
+    if (!read_file(entry.substr(eq + 1), plain)) {
+      std::cerr << "embed: cannot read " << entry.substr(eq + 1) << "\n";
       return 1;
     }
     std::vector<std::uint8_t> packed(BrotliEncoderMaxCompressedSize(plain.size()) + 64);
@@ -93,12 +93,12 @@ int embed_assets(int argc, char** argv) {
     if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
                                plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()),
                                &packed_size, packed.data())) {
-      std::cerr << "embed: cannot compress " << spec << "\n";
+      std::cerr << "embed: cannot compress " << entry << "\n";
       return 1;
     }
     std::string name = "kFile" + std::to_string(i - 4);
     write_bytes(out, name, packed.data(), packed_size);
-    table << "  files.emplace(\"" << spec.substr(0, eq) << "\", tamvo::shell::CompressedAsset{"
+    table << "  files.emplace(\"" << entry.substr(0, eq) << "\", tamvo::shell::CompressedAsset{"
           << name << ", " << packed_size << ", " << plain.size() << "});\n";
   }
   out << "\n}  // namespace\n\nnamespace tamvo::shell {\n\n"

@@ -294,11 +294,11 @@ function typedValue(kind, rid) {
 function typedCall() {
   const name = pick(TYPED_NAMES);
   const args = {};
-  const spec = TYPED[name];
+  const shape = TYPED[name];
   const rid = knownRid();
-  for (const key of Object.keys(spec)) {
+  for (const key of Object.keys(shape)) {
     if (rnd() < 0.1) continue;
-    args[key] = key === 'rid' && rnd() < 0.8 ? rid : typedValue(spec[key], rid);
+    args[key] = key === 'rid' && rnd() < 0.8 ? rid : typedValue(shape[key], rid);
   }
   if (name === 'plugin:image|new' && rnd() < 0.5) {
     args.width = 1 + int(8);
