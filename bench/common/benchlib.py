@@ -127,3 +127,20 @@ def run_ns(pid):
         except OSError:
             pass
     return total
+
+
+def warm_free_memory(cap=16 << 30, keep=1 << 30):
+    """Touches the machine's free memory once and frees it again; gives the seconds it took.
+    On a virtual machine the host backs a guest page only at its first touch since boot, which
+    here costs some microseconds a page: a download written into pages that were never used
+    would measure the host, not the program. A machine in use has touched its memory long ago."""
+    with open("/proc/meminfo") as f:
+        free = next(int(line.split()[1]) * 1024 for line in f if line.startswith("MemFree:"))
+    size = max(0, min(cap, free - keep))
+    started = time.monotonic()
+    block = bytearray(size)
+    for at in range(0, size, 4096):
+        block[at] = 1
+    del block
+    return time.monotonic() - started
+

@@ -138,7 +138,7 @@ constexpr std::array<Entry, 23> kCommands{{
     {"tamvo_update_chunk", Mode::immediate,
      [](const CommandCall& c, const Answer& answer) {
        TAMVO_PARAM(s, slot<UpdateSlot>(c));
-       TAMVO_PARAM(data, args::text(c.payload, c.name, "data"));
+       TAMVO_PARAM(data, args::text_view(c.payload, c.name, "data"));
        answer(encode(update_chunk(c.app, **s, *data)));
      }},
     {"tamvo_update_install", Mode::immediate,
@@ -157,7 +157,7 @@ constexpr std::array<Entry, 23> kCommands{{
     {"tamvo_morvak_chunk", Mode::immediate,
      [](const CommandCall& c, const Answer& answer) {
        TAMVO_PARAM(s, slot<CatalogueSlot>(c));
-       TAMVO_PARAM(data, args::text(c.payload, c.name, "data"));
+       TAMVO_PARAM(data, args::text_view(c.payload, c.name, "data"));
        answer(encode(morvak_chunk(**s, *data)));
      }},
     {"tamvo_morvak_cancel", Mode::immediate,

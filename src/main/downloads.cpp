@@ -27,7 +27,7 @@ Result<std::string> update_begin(UpdateSlot& slot, const std::string& filename,
 }
 
 Result<std::uint64_t> update_chunk(const shell::AppHandle& app, UpdateSlot& slot,
-                                   const std::string& data) {
+                                   std::string_view data) {
   return update_chunk_to(sink_of(app), slot, data);
 }
 
@@ -42,7 +42,7 @@ Result<std::string> morvak_begin(CatalogueSlot& slot, const std::string& filenam
   return begin_download(slot, kCatalogueDirectoryName, filename, total);
 }
 
-Result<std::uint64_t> morvak_chunk(CatalogueSlot& slot, const std::string& data) {
+Result<std::uint64_t> morvak_chunk(CatalogueSlot& slot, std::string_view data) {
   auto outcome = append_chunk(slot, data);
   if (!outcome) return fail(outcome.error());
   return outcome->received;

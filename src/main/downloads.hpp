@@ -18,7 +18,7 @@ Status emit_update_progress(const shell::AppHandle& app, const UpdateProgress& p
 Result<std::string> update_begin(UpdateSlot& slot, const std::string& filename,
                                  std::optional<std::uint64_t> total);
 Result<std::uint64_t> update_chunk(const shell::AppHandle& app, UpdateSlot& slot,
-                                   const std::string& data);
+                                   std::string_view data);
 // Verifies the download against the built-in installer key, starts it, and ends the
 // application 0.9 seconds later (the reply reaches the page first).
 Result<std::string> update_install(const shell::AppHandle& app, UpdateSlot& slot,
@@ -26,7 +26,7 @@ Result<std::string> update_install(const shell::AppHandle& app, UpdateSlot& slot
 
 Result<std::string> morvak_begin(CatalogueSlot& slot, const std::string& filename,
                                  std::optional<std::uint64_t> total);
-Result<std::uint64_t> morvak_chunk(CatalogueSlot& slot, const std::string& data);
+Result<std::uint64_t> morvak_chunk(CatalogueSlot& slot, std::string_view data);
 Status morvak_cancel(CatalogueSlot& slot);
 
 }  // namespace tamvo::app

@@ -54,7 +54,7 @@ Result<std::string> begin_download(DownloadSlot& slot, std::string_view director
   return replace_invalid_utf8(path);
 }
 
-Result<ChunkOutcome> append_chunk(DownloadSlot& slot, const std::string& data) {
+Result<ChunkOutcome> append_chunk(DownloadSlot& slot, std::string_view data) {
   auto bytes = decode_base64_chunk(data);
   if (!bytes) return fail("bad base64");
   return slot.with_state([&](DownloadState& state) -> Result<ChunkOutcome> {

@@ -27,7 +27,7 @@ struct ChunkOutcome {
 
 // Decodes `data` first; then, under the slot's mutex, appends it to the download's file with
 // one write.
-[[nodiscard]] Result<ChunkOutcome> append_chunk(DownloadSlot& slot, const std::string& data);
+[[nodiscard]] Result<ChunkOutcome> append_chunk(DownloadSlot& slot, std::string_view data);
 
 // Makes the slot idle and deletes its file, if any.
 [[nodiscard]] Status cancel_download(DownloadSlot& slot);

@@ -32,7 +32,7 @@ Status emit_update_progress(const EventSink& sink, const UpdateProgress& progres
 }
 
 Result<std::uint64_t> update_chunk_to(const EventSink& sink, UpdateSlot& slot,
-                                      const std::string& data) {
+                                      std::string_view data) {
   auto outcome = append_chunk(slot, data);
   if (!outcome) return fail(outcome.error());
   const UpdateProgress progress{outcome->received, outcome->total,

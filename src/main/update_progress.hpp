@@ -36,6 +36,6 @@ std::string update_progress_text(const UpdateProgress& progress);
 // The update slot's chunk command: append, then (after the slot's mutex is released) the
 // progress event through `sink`. Returns the bytes received so far.
 [[nodiscard]] Result<std::uint64_t> update_chunk_to(const EventSink& sink, UpdateSlot& slot,
-                                                    const std::string& data);
+                                                    std::string_view data);
 
 }  // namespace tamvo::app

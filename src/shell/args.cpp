@@ -141,6 +141,13 @@ std::string describe_unexpected(const Json& v) {
 }
 
 Result<std::string> text(const Payload& payload, std::string_view command, std::string_view key) {
+  auto view = text_view(payload, command, key);
+  if (!view) return fail(std::move(view).error());
+  return std::string(*view);
+}
+
+Result<std::string_view> text_view(const Payload& payload, std::string_view command,
+                                   std::string_view key) {
   auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
   const Json* v = *m;
@@ -149,7 +156,7 @@ Result<std::string> text(const Payload& payload, std::string_view command, std::
         command, key,
         "command " + std::string(command) + " missing required key " + std::string(key)));
   if (!v->is_string()) return fail(argument_error(command, key, invalid_type(*v, "a string")));
-  return v->get<std::string>();
+  return std::string_view(v->get_ref<const std::string&>());
 }
 
 Result<std::optional<std::string>> optional_text(const Payload& payload, std::string_view command,

@@ -20,6 +20,9 @@ namespace tamvo::shell::args {
 
 [[nodiscard]] Result<std::string> text(const Payload& payload, std::string_view command,
                                        std::string_view key);
+// The same text without a copy, valid while the payload lives: for texts of megabytes.
+[[nodiscard]] Result<std::string_view> text_view(const Payload& payload, std::string_view command,
+                                                 std::string_view key);
 [[nodiscard]] Result<std::optional<std::string>> optional_text(const Payload& payload,
                                                                std::string_view command,
                                                                std::string_view key);

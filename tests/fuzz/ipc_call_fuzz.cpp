@@ -45,7 +45,7 @@ void scheme_request(std::string_view rest) {
   request.content_type = std::string(take_line(rest));
   request.args = std::string(take_line(rest));
   request.text_key = std::string(take_line(rest));
-  request.body.assign(rest.begin(), rest.end());
+  request.body = std::string(rest);
   const ipc::SchemeRequest sent = request;
   auto call = ipc::parse_scheme_request(std::move(request));
   if (!call) return;
@@ -55,7 +55,9 @@ void scheme_request(std::string_view rest) {
         detail);
   check(call->name.size() <= sent.command->size(), "a decoded name is never longer", detail);
   if (call->payload.is_bytes()) {
-    check(call->payload.bytes() == sent.body, "a byte body passes unchanged", detail);
+    const auto& bytes = call->payload.bytes();
+    check(std::string(bytes.begin(), bytes.end()) == sent.body, "a byte body passes unchanged",
+          detail);
     return;
   }
   const Json& json = call->payload.json();
@@ -67,7 +69,7 @@ void scheme_request(std::string_view rest) {
     (void)json.dump();
   }
   if (sent.content_type.starts_with("text/plain")) {
-    const std::string body(sent.body.begin(), sent.body.end());
+    const std::string& body = sent.body;
     bool found = false;
     for (const auto& [key, value] : json.items()) {
       found = found || (value.is_string() && value.get_ref<const std::string&>() == body);

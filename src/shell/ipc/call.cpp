@@ -71,10 +71,9 @@ Result<IncomingCall> parse_scheme_request(SchemeRequest request) {
   call.name = std::move(*name);
   std::string type = media_type(request.content_type);
   if (type == "application/octet-stream") {
-    call.payload.value = std::move(request.body);
+    call.payload.value = std::vector<std::uint8_t>(request.body.begin(), request.body.end());
   } else if (type == "application/json") {
-    auto json = read_json(
-        std::string_view(reinterpret_cast<const char*>(request.body.data()), request.body.size()));
+    auto json = read_json(request.body);
     if (!json) return fail("IPC call refused: " + json.error());
     call.payload.value = std::move(*json);
   } else if (type == "text/plain") {
@@ -84,9 +83,8 @@ Result<IncomingCall> parse_scheme_request(SchemeRequest request) {
     auto args = read_json(*args_text);
     if (!args) return fail("IPC call refused: " + args.error());
     if (!args->is_object() || args->contains(*text_key)) return fail(std::string(kMalformed));
-    std::string text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
-    if (!is_valid_utf8(text)) return fail("IPC call refused: the text is not UTF-8");
-    (*args)[*text_key] = std::move(text);
+    if (!is_valid_utf8(request.body)) return fail("IPC call refused: the text is not UTF-8");
+    (*args)[*text_key] = std::move(request.body);
     call.payload.value = std::move(*args);
   } else {
     return fail(std::string(kMalformed));

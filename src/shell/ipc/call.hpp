@@ -39,7 +39,7 @@ struct SchemeRequest {
   std::string content_type;
   std::optional<std::string> args;
   std::optional<std::string> text_key;
-  std::vector<std::uint8_t> body;
+  std::string body;  // a long text argument is moved out of it whole
 };
 [[nodiscard]] Result<IncomingCall> parse_scheme_request(SchemeRequest request);
 

@@ -14,6 +14,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -112,32 +113,25 @@ std::optional<std::string> header(SoupMessageHeaders* headers, const char* name)
   return std::string(value);
 }
 
-std::vector<std::uint8_t> read_body(WebKitURISchemeRequest* request) {
-  std::vector<std::uint8_t> body;
+// A body cut short by a read error is refused, never taken for the whole.
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
+  std::string body;
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
-  // The body is in memory: size it once instead of growing it.
-  if (G_IS_SEEKABLE(stream.get()) && g_seekable_can_seek(G_SEEKABLE(stream.get()))) {
-    GSeekable* seekable = G_SEEKABLE(stream.get());
-    goffset start = g_seekable_tell(seekable);
-    if (g_seekable_seek(seekable, 0, G_SEEK_END, nullptr, nullptr)) {
-      goffset end = g_seekable_tell(seekable);
-      if (g_seekable_seek(seekable, start, G_SEEK_SET, nullptr, nullptr) && end > start) {
-        body.resize(static_cast<std::size_t>(end - start));
-        gsize got = 0;
-        GErrorOwner error;
-        g_input_stream_read_all(stream.get(), body.data(), body.size(), &got, nullptr, error.out());
-        body.resize(got);
-      }
-    }
-  }
-  std::uint8_t chunk[64 * 1024];
+  // The engine's form-data stream costs much per read, whatever its size: read in large
+  // pieces, straight into the body.
+  constexpr std::size_t kPiece = 1 << 20;
+  std::size_t used = 0;
   for (;;) {
+    if (body.size() - used < kPiece) body.resize(std::max(used + kPiece, body.size() * 2));
     GErrorOwner error;
-    gssize n = g_input_stream_read(stream.get(), chunk, sizeof chunk, nullptr, error.out());
-    if (n <= 0) break;
-    body.insert(body.end(), chunk, chunk + n);
+    gssize n = g_input_stream_read(stream.get(), body.data() + used, body.size() - used, nullptr,
+                                   error.out());
+    if (n < 0) return fail("IPC call refused: the request body could not be read");
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
   }
+  body.resize(used);
   return body;
 }
 
@@ -318,7 +312,9 @@ void Transport::Impl::handle_ipc_request(WebKitURISchemeRequest* request,
   // Refuse a wrong key before reading a body that may be large.
   if (!parts.key || !invoke_key_matches(state->key, *parts.key))
     return finish_request(request, 403, rejection_text(kBadKeyText), origin);
-  parts.body = read_body(request);
+  auto body = read_body(request);
+  if (!body) return finish_request(request, 400, rejection_text(body.error()), origin);
+  parts.body = std::move(*body);
   auto call = parse_scheme_request(std::move(parts));
   if (!call) return finish_request(request, 400, rejection_text(call.error()), origin);
 

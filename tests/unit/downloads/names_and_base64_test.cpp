@@ -132,6 +132,25 @@ TEST(Base64Chunk, MatchesTheByteByByteAlgorithmOnMixedInput) {
   }
 }
 
+// Long runs take the wide paths: every symbol must read right there, and every other byte at
+// any place of a run must stop them.
+TEST(Base64Chunk, ReadsEveryByteAtEveryPlaceOfALongRun) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string run = alphabet + std::string(alphabet.rbegin(), alphabet.rend()) + alphabet;
+  for (std::size_t place = 0; place < 70; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = run;
+      text[place] = static_cast<char>(byte);
+      const auto expected = reference_decode(text);
+      auto decoded = decode_base64_chunk(text);
+      ASSERT_EQ(decoded.ok(), expected.has_value()) << place << " " << byte;
+      if (expected) {
+        ASSERT_EQ(decoded->view(), *expected) << place << " " << byte;
+      }
+    }
+  }
+}
+
 TEST(Base64Strict, AcceptsOnlyCanonicalPaddedText) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"QUJD", "ABC"},         {"QUI=", "AB"},

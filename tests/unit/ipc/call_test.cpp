@@ -53,7 +53,7 @@ SchemeRequest scheme_request(std::string type, std::string body) {
   r.key = "k";
   r.command = "plugin%3Aevent%7Cemit";
   r.content_type = std::move(type);
-  r.body.assign(body.begin(), body.end());
+  r.body = std::move(body);
   return r;
 }
 
