@@ -139,7 +139,8 @@ await t.report('step10', await t.call('tamvo_open_window', )" +
                                     .dump() +
                                 R"());
 await ctl(11, {op: 'front'});
-await ctl(12, {op: 'close'});
+await ctl(12, {op: 'front'});
+await ctl(13, {op: 'close'});
 )");
   start(main_plan);
   ASSERT_EQ(StandIn::wait_report(main_plan, "open"), kNull);
@@ -191,8 +192,16 @@ await ctl(12, {op: 'close'});
   step(11);
   EXPECT_TRUE(wait_until([&] { return active_window() == a; }, 10s)) << active_window();
 
+  // A hidden window is shown again and takes the focus.
+  auto map_state = [&] { return run_capture({"xwininfo", "-id", a}); };
+  run_capture({"xdotool", "windowunmap", a});
+  ASSERT_TRUE(wait_until([&] { return map_state().find("IsUnMapped") != std::string::npos; }, 10s));
+  step(12);
+  EXPECT_TRUE(wait_until([&] { return map_state().find("IsViewable") != std::string::npos; }, 10s));
+  EXPECT_TRUE(wait_until([&] { return active_window() == a; }, 10s)) << active_window();
+
   // The closed page cannot report its answer; the window's end is what shows.
-  StandIn::set_plan(a_plan + "-go12", "go");
+  StandIn::set_plan(a_plan + "-go13", "go");
   EXPECT_TRUE(wait_until([&] { return windows(a_title).empty(); }, 10s));
   EXPECT_TRUE(program_->running());
   EXPECT_EQ(windows(b_title).size(), 1u);
