@@ -150,8 +150,10 @@ __attribute__((target("avx2"))) void decode_plain_runs_avx2(const unsigned char*
   const __m256i merge_pairs = _mm256_set1_epi32(0x01400140);
   const __m256i merge_halves = _mm256_set1_epi32(0x00011000);
   // The three bytes of each word, most significant first, 12 to a 128-bit lane...
+  // clang-format off
   const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
                                          2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  // clang-format on
   // ... and both lanes' 12 bytes side by side.
   const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   while (i + 32 <= len) {
@@ -165,8 +167,7 @@ __attribute__((target("avx2"))) void decode_plain_runs_avx2(const unsigned char*
     const __m256i values = _mm256_add_epi8(text, _mm256_shuffle_epi8(offsets, index));
     const __m256i words =
         _mm256_madd_epi16(_mm256_maddubs_epi16(values, merge_pairs), merge_halves);
-    const __m256i bytes =
-        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), join);
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, order), join);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + o), bytes);
     i += 32;
     o += 24;

@@ -499,10 +499,16 @@ await t.report('open', await c('tamvo_open_window', )" +
                                    {"title", "core-b"}}
                                   .dump() +
                               R"());
+const mine = [];
+await window.__TAMVO__.event.listen('core-ping', (e) => mine.push(e.name));
+await window.__TAMVO__.event.listen('core-app', (e) => mine.push(e.name));
 await go(1);
 const r = {};
 r.to = await c('plugin:event|emit_to', {target: 'tamvo-vandor-core', event: 'core-ping', payload: {n: 7}});
 r.all = await c('plugin:event|emit', {event: 'core-app', payload: ['to', 'all']});
+// Events reach a window in the order sent: once the broadcast is here, a stray one would be too.
+await until(async () => mine.length >= 1);
+r.mine = mine.slice();
 r.windows = await c('plugin:window|get_all_windows');
 r.webviews = await c('plugin:webview|get_all_webviews');
 r.other_title = await c('plugin:window|title', {label: 'tamvo-vandor-core'});
@@ -535,6 +541,8 @@ await t.report('received', got);
   const Json sent = report(plan, "sent");
   EXPECT_EQ(sent["to"], ok(nullptr));
   EXPECT_EQ(sent["all"], ok(nullptr));
+  EXPECT_EQ(sent["mine"],
+            Json::array({"core-app"}));  // the event sent to the other window stays there
   EXPECT_EQ(sent["windows"], ok(Json::array({"main", "tamvo-vandor-core"})));
   EXPECT_EQ(sent["webviews"]["value"].size(), 2u);
   EXPECT_EQ(sent["other_title"], ok("core-b"));
