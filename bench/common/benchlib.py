@@ -143,4 +143,3 @@ def warm_free_memory(cap=16 << 30, keep=1 << 30):
         block[at] = 1
     del block
     return time.monotonic() - started
-
