@@ -1,23 +1,14 @@
 #include "shell/plugins/app.hpp"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 
+#include "shell/plugins/path.hpp"
 #include "tamvo/build_settings.hpp"
 
 namespace tamvo::shell {
 namespace {
-
-std::string own_executable() {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
-}
 
 // The Debian package name of a product name: lower case, letters, digits, "+", "-", ".".
 std::string debian_name(const std::string& product) {
@@ -52,7 +43,7 @@ CorePlugin make_app_plugin(AppIdentity identity, const CorePlugins& plugins) {
     } else if (command == "identifier") {
       call.reply.resolve(identity.identifier);
     } else if (command == "package_kind") {
-      call.reply.resolve(package_kind(own_executable(), debian_name(identity.name)));
+      call.reply.resolve(package_kind(paths::executable_path(), debian_name(identity.name)));
     } else if (command == "supports_multiple_windows") {
       call.reply.resolve(true);
     } else if (command == "register_listener" || command == "remove_listener") {

@@ -1,10 +1,8 @@
 #include "shell/plugins/args.hpp"
 
-#include "shell/args.hpp"
-
-#include <charconv>
-#include <cmath>
 #include <limits>
+
+#include "shell/args.hpp"
 
 namespace tamvo::shell::plugin_args {
 namespace {
@@ -64,6 +62,21 @@ Result<std::optional<T>> Args::optional(std::string_view key, Convert convert) c
   return std::optional<T>(std::move(*value));
 }
 
+template <class T, class Convert>
+Result<std::vector<T>> Args::sequence(std::string_view key, Convert convert_item) const {
+  return required<std::vector<T>>(key, [&](const Json& v) -> Result<std::vector<T>> {
+    if (!v.is_array()) return fail(invalid_type(key, v, "a sequence"));
+    std::vector<T> out;
+    out.reserve(v.size());
+    for (const Json& item : v) {
+      auto converted = convert_item(item);
+      if (!converted) return fail(std::move(converted).error());
+      out.push_back(static_cast<T>(std::move(*converted)));
+    }
+    return out;
+  });
+}
+
 Result<std::string> Args::as_text(std::string_view key, const Json& v) const {
   if (!v.is_string()) return fail(invalid_type(key, v, "a string"));
   return v.get<std::string>();
@@ -85,11 +98,11 @@ Result<std::uint64_t> Args::as_unsigned(std::string_view key, const Json& v, std
 }
 
 Result<std::string> Args::text(std::string_view key) const {
-  return required<std::string>(key, [&](const Json& v) { return as_text(key, v); });
+  return args::text(payload_, command_, key);
 }
 
 Result<std::optional<std::string>> Args::optional_text(std::string_view key) const {
-  return optional<std::string>(key, [&](const Json& v) { return as_text(key, v); });
+  return args::optional_text(payload_, command_, key);
 }
 
 Result<bool> Args::boolean(std::string_view key) const {
@@ -107,9 +120,7 @@ Result<std::uint64_t> Args::u64(std::string_view key) const {
 }
 
 Result<std::optional<std::uint64_t>> Args::optional_u64(std::string_view key) const {
-  return optional<std::uint64_t>(key, [&](const Json& v) {
-    return as_unsigned(key, v, std::numeric_limits<std::uint64_t>::max(), "u64");
-  });
+  return args::optional_u64(payload_, command_, key);
 }
 
 Result<std::uint32_t> Args::u32(std::string_view key) const {
@@ -128,47 +139,26 @@ Result<double> Args::f64(std::string_view key) const {
 }
 
 Result<std::vector<std::string>> Args::texts(std::string_view key) const {
-  return required<std::vector<std::string>>(key,
-                                            [&](const Json& v) -> Result<std::vector<std::string>> {
-                                              if (!v.is_array())
-                                                return fail(invalid_type(key, v, "a sequence"));
-                                              std::vector<std::string> out;
-                                              for (const Json& item : v) {
-                                                auto s = as_text(key, item);
-                                                if (!s) return fail(std::move(s).error());
-                                                out.push_back(std::move(*s));
-                                              }
-                                              return out;
-                                            });
+  return sequence<std::string>(key, [&](const Json& v) { return as_text(key, v); });
 }
 
 Result<std::vector<std::uint64_t>> Args::u64s(std::string_view key) const {
-  return required<std::vector<std::uint64_t>>(
-      key, [&](const Json& v) -> Result<std::vector<std::uint64_t>> {
-        if (!v.is_array()) return fail(invalid_type(key, v, "a sequence"));
-        std::vector<std::uint64_t> out;
-        for (const Json& item : v) {
-          auto n = as_unsigned(key, item, std::numeric_limits<std::uint64_t>::max(), "u64");
-          if (!n) return fail(std::move(n).error());
-          out.push_back(*n);
-        }
-        return out;
-      });
+  return sequence<std::uint64_t>(key, [&](const Json& v) {
+    return as_unsigned(key, v, std::numeric_limits<std::uint64_t>::max(), "u64");
+  });
 }
 
 Result<std::vector<std::uint8_t>> Args::bytes(std::string_view key) const {
-  return required<std::vector<std::uint8_t>>(
-      key, [&](const Json& v) -> Result<std::vector<std::uint8_t>> {
-        if (!v.is_array()) return fail(invalid_type(key, v, "a sequence"));
-        std::vector<std::uint8_t> out;
-        out.reserve(v.size());
-        for (const Json& item : v) {
-          auto n = as_unsigned(key, item, 255, "u8");
-          if (!n) return fail(std::move(n).error());
-          out.push_back(static_cast<std::uint8_t>(*n));
-        }
-        return out;
-      });
+  return sequence<std::uint8_t>(key, [&](const Json& v) { return as_unsigned(key, v, 255, "u8"); });
+}
+
+Result<WindowHandle> target_window(const CommandCall& call, const Args& args) {
+  auto label = args.optional_text("label");
+  if (!label) return fail(std::move(label).error());
+  if (!*label) return call.window;
+  auto window = call.app.window(**label);
+  if (!window) return fail("window not found");
+  return *window;
 }
 
 }  // namespace tamvo::shell::plugin_args

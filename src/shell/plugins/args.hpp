@@ -1,6 +1,7 @@
-// Reading a core command's arguments from its payload by key, with the same rejection texts
-// as the program's own commands: "invalid args `<key>` for command `<command>`: <message>",
-// the message being "command <command> missing required key <key>" or
+// Reading a core command's arguments from its payload by key: the shell's one argument reader
+// (shell/args.hpp) with the further kinds the core groups take, in the same rejection texts,
+// "invalid args `<key>` for command `<command>`: <message>", the message being
+// "command <command> missing required key <key>" or
 // "invalid type: <what came>, expected <what was wanted>".
 #pragma once
 
@@ -16,7 +17,8 @@
 
 namespace tamvo::shell::plugin_args {
 
-// The arguments of one call: the payload and the command's full name for the texts.
+// The arguments of one call: the payload and, for the texts, the command's name within its
+// group ("normalize" for plugin:path|normalize).
 class Args {
  public:
   Args(const Payload& payload, std::string command)
@@ -54,6 +56,9 @@ class Args {
   Result<T> required(std::string_view key, Convert convert) const;
   template <class T, class Convert>
   Result<std::optional<T>> optional(std::string_view key, Convert convert) const;
+  // A required array, each item read by `convert_item`.
+  template <class T, class Convert>
+  Result<std::vector<T>> sequence(std::string_view key, Convert convert_item) const;
   Result<std::string> as_text(std::string_view key, const Json& v) const;
   Result<bool> as_boolean(std::string_view key, const Json& v) const;
   Result<std::uint64_t> as_unsigned(std::string_view key, const Json& v, std::uint64_t max,
@@ -62,5 +67,9 @@ class Args {
   const Payload& payload_;
   std::string command_;
 };
+
+// The window named by the optional "label", else the calling window; "window not found" for a
+// label that no window has.
+[[nodiscard]] Result<WindowHandle> target_window(const CommandCall& call, const Args& args);
 
 }  // namespace tamvo::shell::plugin_args

@@ -30,20 +30,21 @@ struct Predefined {
   Action action;
   std::string_view text;
   std::string_view accelerator;
+  const char* editing;  // the webview's editing command that the item runs, if any
 };
 
 constexpr std::array<Predefined, 11> kPredefined{{
-    {"undo", Action::undo, "Undo", "Ctrl+Z"},
-    {"redo", Action::redo, "Redo", "Ctrl+Shift+Z"},
-    {"cut", Action::cut, "Cut", "Ctrl+X"},
-    {"copy", Action::copy, "Copy", "Ctrl+C"},
-    {"paste", Action::paste, "Paste", "Ctrl+V"},
-    {"select_all", Action::select_all, "Select All", "Ctrl+A"},
-    {"minimize", Action::minimize, "Minimize", ""},
-    {"maximize", Action::maximize, "Maximize", ""},
-    {"fullscreen", Action::fullscreen, "Full Screen", "F11"},
-    {"close_window", Action::close_window, "Close Window", "Ctrl+W"},
-    {"quit", Action::quit, "Quit", "Ctrl+Q"},
+    {"undo", Action::undo, "Undo", "Ctrl+Z", WEBKIT_EDITING_COMMAND_UNDO},
+    {"redo", Action::redo, "Redo", "Ctrl+Shift+Z", WEBKIT_EDITING_COMMAND_REDO},
+    {"cut", Action::cut, "Cut", "Ctrl+X", WEBKIT_EDITING_COMMAND_CUT},
+    {"copy", Action::copy, "Copy", "Ctrl+C", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", Action::paste, "Paste", "Ctrl+V", WEBKIT_EDITING_COMMAND_PASTE},
+    {"select_all", Action::select_all, "Select All", "Ctrl+A", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+    {"minimize", Action::minimize, "Minimize", "", nullptr},
+    {"maximize", Action::maximize, "Maximize", "", nullptr},
+    {"fullscreen", Action::fullscreen, "Full Screen", "F11", nullptr},
+    {"close_window", Action::close_window, "Close Window", "Ctrl+W", nullptr},
+    {"quit", Action::quit, "Quit", "Ctrl+Q", nullptr},
 }};
 
 // Runs a predefined item's action in the window `label`.
@@ -53,28 +54,8 @@ void perform(Action action, const AppHandle& app, const std::string& label) {
   auto window = app.window(label);
   if (!window) return;
   const char* edit = nullptr;
-  switch (action) {
-    case Action::undo:
-      edit = WEBKIT_EDITING_COMMAND_UNDO;
-      break;
-    case Action::redo:
-      edit = WEBKIT_EDITING_COMMAND_REDO;
-      break;
-    case Action::cut:
-      edit = WEBKIT_EDITING_COMMAND_CUT;
-      break;
-    case Action::copy:
-      edit = WEBKIT_EDITING_COMMAND_COPY;
-      break;
-    case Action::paste:
-      edit = WEBKIT_EDITING_COMMAND_PASTE;
-      break;
-    case Action::select_all:
-      edit = WEBKIT_EDITING_COMMAND_SELECT_ALL;
-      break;
-    default:
-      break;
-  }
+  for (const Predefined& p : kPredefined)
+    if (p.action == action) edit = p.editing;
   bool maximized = false, fullscreen = false;
   (void)window->with_webview([&](WebKitWebView* view) {
     if (edit) return webkit_web_view_execute_editing_command(view, edit);

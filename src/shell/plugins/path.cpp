@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <utility>
@@ -170,10 +171,15 @@ BaseDirectories session_directories() {
   dirs.video = special(G_USER_DIRECTORY_VIDEOS);
   dirs.public_share = special(G_USER_DIRECTORY_PUBLIC_SHARE);
   dirs.templates = special(G_USER_DIRECTORY_TEMPLATES);
+  const std::string exe = executable_path();
+  if (!exe.empty()) dirs.executable_dir = dirname(exe);
+  return dirs;
+}
+
+std::string executable_path() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) dirs.executable_dir = dirname(std::string_view(exe, static_cast<std::size_t>(n)));
-  return dirs;
+  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
 }
 
 }  // namespace tamvo::shell::paths
@@ -229,9 +235,7 @@ CorePlugin make_path_plugin(std::string identifier) {
     static constexpr std::array<std::string_view, 8> kCommands{
         "resolve_directory", "resolve", "normalize", "join",
         "dirname",           "extname", "basename",  "is_absolute"};
-    bool known = false;
-    for (auto name : kCommands) known = known || name == command;
-    if (!known) return false;
+    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return false;
     plugin_args::Args args(call.payload, std::string(command));
     auto result = run_path_command(command, args, identifier);
     call.reply.settle(std::move(result));

@@ -45,6 +45,8 @@ struct BaseDirectories {
                                                  std::string_view identifier);
 // The directories of this process's user session.
 BaseDirectories session_directories();
+// The running program's file, as the kernel names it; "" when it cannot tell.
+std::string executable_path();
 
 }  // namespace tamvo::shell::paths
 

@@ -4,9 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <optional>
+#include <functional>
+#include <map>
 
 #include "shell/plugins/args.hpp"
 
@@ -18,31 +18,16 @@ using Query = std::function<Result<Json>(GtkWindow*, WebKitWebView*, const plugi
 Json position(int x, int y) { return Json{{"x", x}, {"y", y}}; }
 Json size(int width, int height) { return Json{{"width", width}, {"height", height}}; }
 
-// The window a query is about: "label" when given, else the caller.
-Result<WindowHandle> target(const CommandCall& call, const plugin_args::Args& args) {
-  auto label = args.optional_text("label");
-  if (!label) return fail(std::move(label).error());
-  if (!*label) return call.window;
-  auto window = call.app.window(**label);
-  if (!window) return fail("window not found");
-  return *window;
-}
-
 Result<Json> on_window(const CommandCall& call, const plugin_args::Args& args, const Query& query) {
-  auto window = target(call, args);
+  auto window = plugin_args::target_window(call, args);
   if (!window) return fail(std::move(window).error());
-  std::optional<Result<Json>> answer;
+  Result<Json> answer = fail("window not found");
   Status ran = window->with_webview([&](WebKitWebView* view) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (!GTK_IS_WINDOW(top)) {
-      answer = fail("window not found");
-      return;
-    }
-    answer = query(GTK_WINDOW(top), view, args);
+    if (GTK_IS_WINDOW(top)) answer = query(GTK_WINDOW(top), view, args);
   });
-  if (!ran) return fail(ran.error().empty() ? "window not found" : ran.error());
-  if (!answer) return fail("window not found");
-  return std::move(*answer);
+  if (!ran) return fail(ran.error());
+  return answer;
 }
 
 GdkWindowState gdk_state(GtkWindow* window) {
@@ -278,10 +263,8 @@ const std::map<std::string_view, Query, std::less<>>& window_queries() {
   return queries;
 }
 
-void answer(const CommandCall& call, Result<Json> result) { call.reply.settle(std::move(result)); }
-
 Result<Json> toggle_maximize(const CommandCall& call, const plugin_args::Args& args) {
-  auto window = target(call, args);
+  auto window = plugin_args::target_window(call, args);
   if (!window) return fail(std::move(window).error());
   bool resizable = false, maximized = false;
   Status read = window->with_webview([&](WebKitWebView* view) {
@@ -290,7 +273,7 @@ Result<Json> toggle_maximize(const CommandCall& call, const plugin_args::Args& a
     resizable = gtk_window_get_resizable(GTK_WINDOW(top));
     maximized = gtk_window_is_maximized(GTK_WINDOW(top));
   });
-  if (!read) return fail(read.error().empty() ? "window not found" : read.error());
+  if (!read) return fail(read.error());
   if (!resizable) return Json(nullptr);
   Status done = maximized ? window->unmaximize() : window->maximize();
   if (!done) return fail(done.error());
@@ -309,11 +292,11 @@ CorePlugin make_window_plugin() {
     } else if (command == "activity_name" || command == "scene_identifier") {
       call.reply.resolve("");
     } else if (command == "internal_toggle_maximize") {
-      answer(call, toggle_maximize(call, args));
+      call.reply.settle(toggle_maximize(call, args));
     } else if (command.starts_with("webview_") || command == "internal_toggle_devtools") {
       return false;
     } else if (auto it = window_queries().find(command); it != window_queries().end()) {
-      answer(call, on_window(call, args, it->second));
+      call.reply.settle(on_window(call, args, it->second));
     } else {
       return false;
     }
@@ -331,7 +314,7 @@ CorePlugin make_webview_plugin() {
       call.reply.resolve(std::move(views));
     } else if (command == "webview_position" || command == "webview_size" ||
                command == "internal_toggle_devtools") {
-      answer(call, on_window(call, args, window_queries().find(command)->second));
+      call.reply.settle(on_window(call, args, window_queries().find(command)->second));
     } else {
       return false;
     }
