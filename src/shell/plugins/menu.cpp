@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "shell/gobject_ptr.hpp"
 #include "shell/plugins/args.hpp"
 #include "shell/plugins/image.hpp"
 #include "shell/plugins/menu_model.hpp"
@@ -81,7 +82,6 @@ class MenuCommands {
   Result<Json> remove(bool at);
   Result<Json> set_window_menu(const NodePtr& menu, const WindowHandle& window);
   Result<Json> popup();
-  Result<WindowHandle> window_arg();
 
   ResourceTable& table_;
   const CommandCall& call_;
@@ -135,9 +135,6 @@ Result<Json> MenuCommands::make() {
     if (!kind) return fail(args_.error("kind", kind.error()));
     made = std::make_shared<Node>(*kind, id->value_or(""));
   }
-  made = held(std::move(made));
-  // An item without an id of its own is known by its first resource id.
-  if (made->id.empty()) made->id = std::to_string(made->rid);
   auto text = args_.optional_text("text");
   if (!text) return fail(std::move(text).error());
   if (*text) made->text = std::move(**text);
@@ -161,6 +158,10 @@ Result<Json> MenuCommands::make() {
     if (!items) return fail(std::move(items).error());
     made->children = std::move(*items);
   }
+  // Held only once every argument is read: a refused call leaves nothing in the table.
+  made = held(std::move(made));
+  // An item without an id of its own is known by its first resource id.
+  if (made->id.empty()) made->id = std::to_string(made->rid);
   return describe(made);
 }
 
@@ -206,15 +207,6 @@ Result<Json> MenuCommands::remove(bool at) {
   return at ? describe(removed) : Json(nullptr);
 }
 
-Result<WindowHandle> MenuCommands::window_arg() {
-  auto label = args_.optional_text("label");
-  if (!label) return fail(std::move(label).error());
-  if (!*label) return call_.window;
-  auto window = call_.app.window(**label);
-  if (!window) return fail("window not found");
-  return *window;
-}
-
 // The menu bar goes above the page: the window's webview moves into a vertical box the first
 // time, and a later menu replaces the bar.
 Result<Json> MenuCommands::set_window_menu(const NodePtr& menu, const WindowHandle& window) {
@@ -226,11 +218,10 @@ Result<Json> MenuCommands::set_window_menu(const NodePtr& menu, const WindowHand
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(top));
     auto* box = static_cast<GtkWidget*>(g_object_get_data(object, kBoxKey));
     if (child == GTK_WIDGET(view)) {
-      g_object_ref(view);
+      const auto keep = GObjectPtr<WebKitWebView>::ref(view);  // alive while it has no parent
       gtk_container_remove(GTK_CONTAINER(top), GTK_WIDGET(view));
       box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
-      g_object_unref(view);
       gtk_container_add(GTK_CONTAINER(top), box);
       gtk_widget_show(box);
       g_object_set_data(object, kBoxKey, box);
@@ -252,7 +243,7 @@ Result<Json> MenuCommands::set_window_menu(const NodePtr& menu, const WindowHand
     g_object_set_data(object, kBarKey, bar);
     gtk_widget_grab_focus(GTK_WIDGET(view));
   });
-  if (!ran) return fail(ran.error().empty() ? "window not found" : ran.error());
+  if (!ran) return fail(ran.error());
   if (refused) return fail(*refused);
   return Json(nullptr);
 }
@@ -260,7 +251,7 @@ Result<Json> MenuCommands::set_window_menu(const NodePtr& menu, const WindowHand
 Result<Json> MenuCommands::popup() {
   auto menu = container();
   if (!menu) return fail(std::move(menu).error());
-  auto window = window_arg();
+  auto window = plugin_args::target_window(call_, args_);
   if (!window) return fail(std::move(window).error());
   auto at = args_.raw("at");
   if (!at) return fail(std::move(at).error());
@@ -307,7 +298,7 @@ Result<Json> MenuCommands::popup() {
     gtk_menu_popup_at_rect(GTK_MENU(shown), surface, &rect, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
   });
-  if (!ran) return fail(ran.error().empty() ? "window not found" : ran.error());
+  if (!ran) return fail(ran.error());
   if (refused) return fail(*refused);
   return Json(nullptr);
 }
@@ -347,7 +338,7 @@ Result<Json> MenuCommands::run() {
       }
       return Json(nullptr);
     }
-    auto window = window_arg();
+    auto window = plugin_args::target_window(call_, args_);
     if (!window) return fail(std::move(window).error());
     return set_window_menu(*menu, *window);
   }

@@ -5,6 +5,7 @@
 #include "plugin_call.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/plugins/image.hpp"
+#include "shell/plugins/menu.hpp"
 #include "shell/plugins/menu_model.hpp"
 #include "shell/plugins/resources.hpp"
 
@@ -67,6 +68,32 @@ TEST(CoreResources, AResourceOfAnotherKindIsNamed) {
   auto image = table.get<ImageResource>(rid, "image");
   ASSERT_FALSE(image);
   EXPECT_EQ(image.error(), "resource id " + std::to_string(rid) + " is not an image");
+}
+
+// A refused call leaves nothing behind that the page could not close: the next resource made
+// takes the first id.
+TEST(CoreResources, ARefusedNewHoldsNothing) {
+  auto table = std::make_shared<ResourceTable>();
+  const CorePlugin menu = make_menu_plugin(table);
+  const CorePlugin image = make_image_plugin(table);
+  const Json refused[] = {
+      {{"kind", "item"}, {"text", "Save"}, {"accelerator", "Hyper+S"}},
+      {{"kind", "item"}, {"enabled", "yes"}},
+      {{"kind", "item"}, {"icon", 99}},
+      {{"kind", "item"}, {"items", Json::array()}},
+      {{"kind", "submenu"}, {"items", {98}}},
+  };
+  for (const Json& args : refused) {
+    auto answer = call_plugin(menu, "new", args);
+    ASSERT_TRUE(answer.handled);
+    EXPECT_FALSE(answer.resolved) << args.dump() << " gave " << answer.value;
+  }
+  auto made = call_plugin(image, "new", Json{{"rgba", {0, 0, 0, 0}}, {"width", 1}, {"height", 1}});
+  ASSERT_TRUE(made.resolved) << made.value;
+  EXPECT_EQ(made.value, 1u);
+  auto item = call_plugin(menu, "new", Json{{"kind", "item"}});
+  ASSERT_TRUE(item.resolved) << item.value;
+  EXPECT_EQ(item.value, (Json{{"rid", 2}, {"kind", "item"}, {"id", "2"}}));
 }
 
 TEST(CoreResources, Accelerators) {
