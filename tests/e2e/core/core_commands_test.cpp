@@ -406,6 +406,9 @@ await t.report('popup', await c('plugin:menu|popup', {rid: file.rid, at: {x: 40,
   EXPECT_EQ(r["img_garbage"]["error"].get<std::string>().rfind("image bytes not understood", 0), 0u)
       << r["img_garbage"];
   EXPECT_EQ(r["img_missing"]["ok"], false);
+  EXPECT_NE(r["img_missing"]["error"].get<std::string>().find("/nonexistent/x.png"),
+            std::string::npos)
+      << r["img_missing"];
 
   const Json& n = r["nodes"];
   auto node = [](const Json& x) {
@@ -544,7 +547,10 @@ await t.report('received', got);
   EXPECT_EQ(sent["mine"],
             Json::array({"core-app"}));  // the event sent to the other window stays there
   EXPECT_EQ(sent["windows"], ok(Json::array({"main", "tamvo-vandor-core"})));
-  EXPECT_EQ(sent["webviews"]["value"].size(), 2u);
+  EXPECT_EQ(
+      sent["webviews"],
+      ok(Json::array({{{"label", "main"}, {"windowLabel", "main"}},
+                      {{"label", "tamvo-vandor-core"}, {"windowLabel", "tamvo-vandor-core"}}})));
   EXPECT_EQ(sent["other_title"], ok("core-b"));
   EXPECT_EQ(sent["app_menu"], ok(nullptr));
   EXPECT_EQ(sent["bars"], Json::array({true, true}));
