@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,9 @@ namespace tamvo::shell::detail {
 namespace {
 
 void finish_with_bytes(WebKitURISchemeRequest* request, int status, const char* reason,
-                       std::string body, std::string_view mime) {
-  GBytes* bytes = g_bytes_new_take(g_strndup(body.data(), body.size()), body.size());
+                       std::string_view body, std::string_view mime) {
+  // Copied as bytes, never as a C string: an asset may hold NUL bytes.
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
@@ -49,7 +51,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_with_bytes(request, 500, "Internal Server Error", plain.error(), "text/plain");
     return;
   }
-  finish_with_bytes(request, 200, "OK", std::move(*plain), mime_type_for_path(path));
+  finish_with_bytes(request, 200, "OK", *plain, mime_type_for_path(path));
 }
 
 bool is_test_host(std::string_view host) {
