@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "shell/detail/app_core.hpp"
+#include "shell/detail/main_loop.hpp"
 #include "shell/detail/window_builder.hpp"
 
 namespace tamvo::shell {
@@ -45,7 +46,7 @@ struct Emit {
   EventPayload payload;
 };
 
-void deliver(Emit& e) {
+void deliver(const Emit& e) {
   if (!e.core->transport) return;
   std::visit([&](const auto& p) { e.core->transport->emit(e.label, e.event, p); }, e.payload);
 }
@@ -55,13 +56,7 @@ void post_emit(const std::shared_ptr<detail::AppCore>& core, std::optional<std::
   Emit e{core, std::move(label), std::string(event), std::move(payload)};
   if (core->on_main_thread()) return deliver(e);
   // Events need no answer: post and go on.
-  g_main_context_invoke_full(
-      core->main_context, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        deliver(*static_cast<Emit*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      new Emit(std::move(e)), [](gpointer data) { delete static_cast<Emit*>(data); });
+  detail::invoke_on(core->main_context, [e = std::move(e)] { deliver(e); });
 }
 
 }  // namespace

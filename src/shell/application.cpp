@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "shell/detail/app_core.hpp"
+#include "shell/detail/main_loop.hpp"
 #include "shell/detail/web_context.hpp"
 #include "shell/plugins/register.hpp"
 
@@ -57,36 +58,22 @@ Result<Shell> Shell::build(AppContext context, CommandHandler handler, SetupHook
 AppHandle Shell::handle() const { return AppHandle(core_); }
 
 int Shell::run() {
-  struct Start {
-    std::shared_ptr<detail::AppCore> core;
-    SetupHook setup;
-  };
-  auto* start = new Start{core_, std::move(setup_)};
-  // An idle source, not g_main_context_invoke: that would run the hook at once, before the
-  // loop has started.
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_HIGH);
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<Start*>(data);
-        if (!s->setup) return G_SOURCE_REMOVE;
-        Status result;
-        try {
-          result = s->setup(AppHandle(s->core));
-        } catch (const std::exception& e) {
-          result = fail(std::string("setup hook failed: ") + e.what());
-        }
-        s->setup = nullptr;
-        if (!result) {
-          report_fatal(result.error());
-          s->core->request_exit(kFatalStatus);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      start, [](gpointer data) { delete static_cast<Start*>(data); });
-  g_source_attach(source, core_->main_context);
-  g_source_unref(source);
+  // An idle source, not invoke_on: that would run the hook at once, before the loop has
+  // started.
+  detail::post_idle(core_->main_context, [core = core_, setup = std::move(setup_)]() mutable {
+    if (!setup) return;
+    Status result;
+    try {
+      result = setup(AppHandle(core));
+    } catch (const std::exception& e) {
+      result = fail(std::string("setup hook failed: ") + e.what());
+    }
+    setup = nullptr;
+    if (!result) {
+      report_fatal(result.error());
+      core->request_exit(kFatalStatus);
+    }
+  });
 
   g_main_loop_run(core_->loop);
   core_->mark_loop_ended();

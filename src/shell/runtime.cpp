@@ -24,6 +24,17 @@ void run_guarded(std::function<void()>& job) {
   }
 }
 
+// Takes the oldest job off `queue` and runs it without the lock; its captures are destroyed
+// before the lock is taken again too.
+void run_next(std::deque<std::function<void()>>& queue, std::unique_lock<std::mutex>& lock) {
+  auto job = std::move(queue.front());
+  queue.pop_front();
+  lock.unlock();
+  run_guarded(job);
+  job = nullptr;
+  lock.lock();
+}
+
 }  // namespace
 
 struct Runtime::Pools {
@@ -48,26 +59,14 @@ struct Runtime::Pools {
     for (;;) {
       work_ready.wait(lock, [&] { return stopping || !tasks.empty(); });
       if (tasks.empty()) return;
-      auto task = std::move(tasks.front());
-      tasks.pop_front();
-      lock.unlock();
-      run_guarded(task);
-      task = nullptr;
-      lock.lock();
+      run_next(tasks, lock);
     }
   }
 
   void blocking_loop() {
     std::unique_lock lock(mutex);
     for (;;) {
-      while (!jobs.empty()) {
-        auto job = std::move(jobs.front());
-        jobs.pop_front();
-        lock.unlock();
-        run_guarded(job);
-        job = nullptr;
-        lock.lock();
-      }
+      while (!jobs.empty()) run_next(jobs, lock);
       if (stopping) break;
       ++idle_blocking;
       bool woke = blocking_ready.wait_for(lock, std::chrono::seconds(10),

@@ -21,6 +21,15 @@ Status with_record(const std::shared_ptr<AppCore>& core, const std::string& labe
   });
 }
 
+// The same for an operation that cannot fail once the window exists.
+Status with_window(const std::shared_ptr<AppCore>& core, const std::string& label,
+                   std::function<void(WindowRecord&)> fn) {
+  return with_record(core, label, [fn = std::move(fn)](WindowRecord& r) -> Status {
+    fn(r);
+    return {};
+  });
+}
+
 }  // namespace
 
 WindowHandle::WindowHandle(std::string label, std::shared_ptr<detail::AppCore> core)
@@ -29,78 +38,53 @@ WindowHandle::WindowHandle(std::string label, std::shared_ptr<detail::AppCore> c
 bool WindowHandle::exists() const { return core_ && core_->has_label(label_); }
 
 Status WindowHandle::show() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_widget_show(GTK_WIDGET(r.window));
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_widget_show(GTK_WIDGET(r.window)); });
 }
 
 Status WindowHandle::hide() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_widget_hide(GTK_WIDGET(r.window));
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_widget_hide(GTK_WIDGET(r.window)); });
 }
 
 Status WindowHandle::set_focus() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_window_present(r.window);
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_window_present(r.window); });
 }
 
 Status WindowHandle::close() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_window_close(r.window);
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_window_close(r.window); });
 }
 
 Status WindowHandle::maximize() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_window_maximize(r.window);
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_window_maximize(r.window); });
 }
 
 Status WindowHandle::unmaximize() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    gtk_window_unmaximize(r.window);
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { gtk_window_unmaximize(r.window); });
 }
 
 Status WindowHandle::set_fullscreen(bool on) const {
-  return with_record(core_, label_, [on](WindowRecord& r) -> Status {
+  return with_window(core_, label_, [on](WindowRecord& r) {
     if (on)
       gtk_window_fullscreen(r.window);
     else
       gtk_window_unfullscreen(r.window);
-    return {};
   });
 }
 
 Status WindowHandle::set_decorations(bool on) const {
-  return with_record(core_, label_, [on](WindowRecord& r) -> Status {
-    gtk_window_set_decorated(r.window, on);
-    return {};
-  });
+  return with_window(core_, label_,
+                     [on](WindowRecord& r) { gtk_window_set_decorated(r.window, on); });
 }
 
 Status WindowHandle::set_inner_size(double width, double height) const {
   if (!(width >= 1 && height >= 1 && width <= 1e6 && height <= 1e6))
     return fail("invalid window size");
-  return with_record(core_, label_, [width, height](WindowRecord& r) -> Status {
+  return with_window(core_, label_, [width, height](WindowRecord& r) {
     detail::resize_window(r, static_cast<int>(width + 0.5), static_cast<int>(height + 0.5));
-    return {};
   });
 }
 
 Status WindowHandle::center() const {
-  return with_record(core_, label_, [](WindowRecord& r) -> Status {
-    detail::center_window(r);
-    return {};
-  });
+  return with_window(core_, label_, [](WindowRecord& r) { detail::center_window(r); });
 }
 
 Result<std::string> WindowHandle::current_url() const {
@@ -116,10 +100,8 @@ Result<std::string> WindowHandle::current_url() const {
 }
 
 Status WindowHandle::navigate(const std::string& url) const {
-  return with_record(core_, label_, [url](WindowRecord& r) -> Status {
-    webkit_web_view_load_uri(r.view, url.c_str());
-    return {};
-  });
+  return with_window(core_, label_,
+                     [url](WindowRecord& r) { webkit_web_view_load_uri(r.view, url.c_str()); });
 }
 
 Status WindowHandle::clear_all_website_data() const {
@@ -149,16 +131,12 @@ Status WindowHandle::clear_all_website_data() const {
 }
 
 Status WindowHandle::with_webview(std::function<void(WebKitWebView*)> fn) const {
-  return with_record(core_, label_, [fn = std::move(fn)](WindowRecord& r) -> Status {
-    fn(r.view);
-    return {};
-  });
+  return with_window(core_, label_, [fn = std::move(fn)](WindowRecord& r) { fn(r.view); });
 }
 
 Status WindowHandle::on_focus_changed(std::function<void(bool focused)> fn) const {
-  return with_record(core_, label_, [fn = std::move(fn)](WindowRecord& r) mutable -> Status {
+  return with_window(core_, label_, [fn = std::move(fn)](WindowRecord& r) mutable {
     r.focus_handlers.push_back(std::move(fn));
-    return {};
   });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/detail/app_core.hpp"
 
+#include "shell/detail/main_loop.hpp"
+
 namespace tamvo::shell::detail {
 
 namespace {
@@ -40,18 +42,10 @@ void AppCore::request_exit(int status) {
   // g_main_loop_quit is safe from any thread and wakes the context, but is lost while the
   // loop is not running yet: an idle source repeats it once the loop turns.
   g_main_loop_quit(loop);
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_HIGH);
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      g_main_loop_ref(loop),
-      [](gpointer data) { g_main_loop_unref(static_cast<GMainLoop*>(data)); });
-  g_source_attach(source, main_context);
-  g_source_unref(source);
+  post_idle(main_context,
+            [held = std::shared_ptr<GMainLoop>(g_main_loop_ref(loop), g_main_loop_unref)] {
+              g_main_loop_quit(held.get());
+            });
 }
 
 void AppCore::mark_loop_ended() {
@@ -93,24 +87,14 @@ Status AppCore::call_on_main_async(std::function<void(std::function<void(Status)
     std::lock_guard lock(calls_mutex);
     if (loop_ended) return fail(kLoopEnded);
   }
-  struct Posted {
-    std::shared_ptr<PostedCall> call;
-    std::function<void(Status)> finish;
-  };
-  auto* posted = new Posted{call, finish};
-  g_main_context_invoke_full(
-      main_context, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* p = static_cast<Posted*>(data);
-        {
-          // A waiter released by the loop's end has gone; its captures may be dangling.
-          std::lock_guard lock(p->call->core->calls_mutex);
-          if (p->call->core->loop_ended) return G_SOURCE_REMOVE;
-        }
-        p->call->start(p->finish);
-        return G_SOURCE_REMOVE;
-      },
-      posted, [](gpointer data) { delete static_cast<Posted*>(data); });
+  invoke_on(main_context, [call, finish] {
+    {
+      // A waiter released by the loop's end has gone; its captures may be dangling.
+      std::lock_guard lock(call->core->calls_mutex);
+      if (call->core->loop_ended) return;
+    }
+    call->start(finish);
+  });
 
   std::unique_lock lock(calls_mutex);
   calls_done.wait(lock, [&] { return call->done || loop_ended; });

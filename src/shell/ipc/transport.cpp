@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "shell/acl.hpp"
+#include "shell/detail/main_loop.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/ipc/call.hpp"
 #include "shell/ipc/event_hub.hpp"
@@ -41,19 +42,6 @@ std::string reply_text(bool resolved, const Json& value) {
 }
 
 std::string rejection_text(std::string_view error) { return reply_text(false, Json(error)); }
-
-// Runs `fn` on the main loop: at once when already there, posted otherwise.
-template <class F>
-void on_main(F fn) {
-  auto* boxed = new F(std::move(fn));
-  g_main_context_invoke_full(
-      g_main_context_default(), G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<F*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<F*>(data); });
-}
 
 std::string script_text(std::string_view name) {
   auto text = page_scripts::find(name);
@@ -261,10 +249,11 @@ void Transport::Impl::handle_script_message(JSCValue* value, WebKitScriptMessage
   auto jsc = GObjectPtr<JSCContext>::ref(jsc_value_get_context(value));
   Reply settle = Reply::with_callback([target, jsc](bool resolved, Json result) mutable {
     auto text = std::make_shared<std::string>(reply_text(resolved, result));
-    on_main([target = std::move(target), jsc = std::move(jsc), text] {
-      auto js = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc.get(), text->c_str()));
-      webkit_script_message_reply_return_value(target->reply, js.get());
-    });
+    detail::invoke_on(
+        g_main_context_default(), [target = std::move(target), jsc = std::move(jsc), text] {
+          auto js = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc.get(), text->c_str()));
+          webkit_script_message_reply_return_value(target->reply, js.get());
+        });
   });
   target.reset();
   state->dispatch(binding->label, std::move(*call), std::move(settle));
@@ -322,7 +311,7 @@ void Transport::Impl::handle_ipc_request(WebKitURISchemeRequest* request,
       GObjectPtr<WebKitURISchemeRequest>::ref(request));
   Reply settle = Reply::with_callback([held, origin](bool resolved, Json result) mutable {
     auto text = std::make_shared<std::string>(reply_text(resolved, result));
-    on_main([held = std::move(held), origin, text] {
+    detail::invoke_on(g_main_context_default(), [held = std::move(held), origin, text] {
       finish_request(held->get(), 200, *text, origin);
     });
   });
