@@ -1,1 +1,0 @@
-../../../page-scripts/interface.js
