@@ -89,8 +89,17 @@ TEST(SchemeRequest, JoinsALongTextBodyToTheOtherArguments) {
   bad_text.text_key = "data";
   auto bad_key = r;
   bad_key.text_key = "data%EC%FF";  // decodes to bytes that are not UTF-8
-  for (auto* bad : {&missing, &clash, &not_object, &bad_text, &bad_key})
-    EXPECT_FALSE(parse_scheme_request(*bad));
+  const std::string malformed = "IPC call refused: malformed message";
+  const std::pair<SchemeRequest*, std::string> refused[] = {
+      {&missing, malformed},    {&clash, malformed},
+      {&not_object, malformed}, {&bad_text, "IPC call refused: the text is not UTF-8"},
+      {&bad_key, malformed},
+  };
+  for (const auto& [bad, error] : refused) {
+    auto call = parse_scheme_request(*bad);
+    ASSERT_FALSE(call) << error;
+    EXPECT_EQ(call.error(), error);
+  }
 }
 
 TEST(SchemeRequest, RefusesMissingPartsBadNamesAndBadBodies) {
@@ -104,9 +113,14 @@ TEST(SchemeRequest, RefusesMissingPartsBadNamesAndBadBodies) {
   no_name.command.reset();
   auto not_utf8_name = scheme_request("application/json", "{}");
   not_utf8_name.command = "tts_stop%FF";
-  for (auto* r : {&no_origin, &no_key, &bad_name, &no_name, &not_utf8_name})
-    EXPECT_FALSE(parse_scheme_request(*r));
-  EXPECT_FALSE(parse_scheme_request(scheme_request("text/plain", "{}")));
+  auto text_without_args = scheme_request("text/plain", "{}");
+  auto unknown_type = scheme_request("text/html", "{}");
+  for (auto* r : {&no_origin, &no_key, &bad_name, &no_name, &not_utf8_name, &text_without_args,
+                  &unknown_type}) {
+    auto call = parse_scheme_request(*r);
+    ASSERT_FALSE(call) << r->content_type << " " << r->command.value_or("(no name)");
+    EXPECT_EQ(call.error(), "IPC call refused: malformed message");
+  }
   auto bad_json = parse_scheme_request(scheme_request("application/json", "{\"a\":"));
   ASSERT_FALSE(bad_json);
   EXPECT_EQ(bad_json.error().rfind("IPC call refused: invalid JSON", 0), 0u) << bad_json.error();

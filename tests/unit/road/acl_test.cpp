@@ -133,7 +133,9 @@ TEST(CheckCommand, DeniedTableWinsOverAllowed) {
   EXPECT_FALSE(check_command(t, "b", "main", CallerOrigin::local()).ok());
 
   cap.permissions = {"allow-missing"};
-  EXPECT_FALSE(resolve_capability(t, "own", cap).ok());
+  auto missing = resolve_capability(t, "own", cap);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error(), "capability: unknown permission allow-missing");
 }
 
 }  // namespace
