@@ -4,8 +4,9 @@
 
 #include <memory>
 
-#include "url/percent_encode.hpp"
 #include "shared-signin/src/base/utf8.hpp"
+#include "url/ascii.hpp"
+#include "url/percent_encode.hpp"
 
 namespace tamvo::url {
 namespace {
@@ -39,17 +40,6 @@ bool is_forbidden_domain_code_point(unsigned char c) {
   return is_forbidden_host_code_point(c) || c <= 0x1f || c == '%' || c == 0x7f;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_digit(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The IPv4 number parser. Values above 2^32 are clamped: any of them is out of range anyway.
 std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   if (input.empty()) return std::nullopt;
@@ -64,7 +54,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
   std::uint64_t value = 0;
   constexpr std::uint64_t kCap = std::uint64_t{1} << 40;
   for (char c : input) {
-    int d = hex_digit(c);
+    int d = hex_digit_value(c);
     if (d < 0 || static_cast<unsigned>(d) >= radix) return std::nullopt;
     value = value * radix + static_cast<unsigned>(d);
     if (value > kCap) value = kCap;
@@ -80,7 +70,7 @@ bool ends_in_a_number(std::string_view input) {
   std::string_view last = dot == std::string_view::npos ? rest : rest.substr(dot + 1);
   if (last.empty()) return false;
   bool all_digits = true;
-  for (char c : last) all_digits = all_digits && is_digit(c);
+  for (char c : last) all_digits = all_digits && is_ascii_digit(c);
   if (all_digits) return true;
   return parse_ipv4_number(last).has_value();
 }
@@ -227,8 +217,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && at(p) != -1 && hex_digit(static_cast<char>(at(p))) >= 0) {
-      value = value * 16 + static_cast<unsigned>(hex_digit(static_cast<char>(at(p))));
+    while (length < 4 && at(p) != -1 && hex_digit_value(at(p)) >= 0) {
+      value = value * 16 + static_cast<unsigned>(hex_digit_value(at(p)));
       ++p;
       ++length;
     }
@@ -246,8 +236,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
             return std::nullopt;
           }
         }
-        if (at(p) == -1 || !is_digit(static_cast<char>(at(p)))) return std::nullopt;
-        while (at(p) != -1 && is_digit(static_cast<char>(at(p)))) {
+        if (at(p) == -1 || !is_ascii_digit(at(p))) return std::nullopt;
+        while (at(p) != -1 && is_ascii_digit(at(p))) {
           const int number = at(p) - '0';
           if (ipv4_piece == -1) {
             ipv4_piece = number;

@@ -1,22 +1,17 @@
 #include "url/url.hpp"
 
-#include <cstring>
-
+#include "shared-signin/src/base/utf8.hpp"
+#include "url/ascii.hpp"
 #include "url/host.hpp"
 #include "url/percent_encode.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::url {
 namespace {
 
 constexpr int kEof = -1;
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char lower(int c) { return static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c); }
-
 bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
 bool starts_with_windows_drive_letter(std::string_view s) {
@@ -29,7 +24,7 @@ bool starts_with_windows_drive_letter(std::string_view s) {
 bool equals_ignore_case(std::string_view a, std::string_view lower_b) {
   if (a.size() != lower_b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(static_cast<unsigned char>(a[i])) != lower_b[i]) return false;
+    if (ascii_lower(a[i]) != lower_b[i]) return false;
   }
   return true;
 }
@@ -101,7 +96,8 @@ bool is_special_scheme(std::string_view scheme) {
 
 class Parser {
  public:
-  Parser(std::string_view input, const Url* base) : in_(input), base_(base) {}
+  Parser(std::string_view input, const Url* base)
+      : in_(input), n_(static_cast<std::ptrdiff_t>(input.size())), base_(base) {}
 
   std::optional<Url> run();
 
@@ -132,6 +128,9 @@ class Parser {
     return i >= 0 && i < n_ ? static_cast<unsigned char>(in_[static_cast<std::size_t>(i)]) : kEof;
   }
   std::string_view from(std::ptrdiff_t i) const { return in_.substr(static_cast<std::size_t>(i)); }
+  std::string_view between(std::ptrdiff_t begin, std::ptrdiff_t end) const {
+    return in_.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+  }
 
   void set_scheme(std::string scheme) {
     url_.scheme_ = std::move(scheme);
@@ -146,7 +145,8 @@ class Parser {
   }
   void shorten_path() {
     std::string& path = url_.path_;
-    if (is_file_ && path.size() == 3 && path[0] == '/' && is_alpha(path[1]) && path[2] == ':') {
+    if (is_file_ && path.size() == 3 && path[0] == '/' && is_ascii_alpha(path[1]) &&
+        path[2] == ':') {
       return;
     }
     const auto slash = path.rfind('/');
@@ -155,16 +155,28 @@ class Parser {
   bool is_path_end(int c) const {
     return c == kEof || c == '/' || c == '?' || c == '#' || (url_.special_ && c == '\\');
   }
+  // '?' opens the query and '#' the fragment; false for any other `c`.
+  bool open_query_or_fragment(int c, State& state) {
+    if (c == '?') {
+      url_.query_.emplace();
+      state = State::Query;
+    } else if (c == '#') {
+      url_.fragment_.emplace();
+      state = State::Fragment;
+    } else {
+      return false;
+    }
+    return true;
+  }
 
   std::string_view in_;
-  std::ptrdiff_t n_ = 0;
+  std::ptrdiff_t n_;
   const Url* base_;
   Url url_;
   bool is_file_ = false;
 };
 
 std::optional<Url> Parser::run() {
-  n_ = static_cast<std::ptrdiff_t>(in_.size());
   State state = State::SchemeStart;
   std::string buffer;                 // only the file host state collects into it
   std::ptrdiff_t segment_start = -1;  // where the open path segment's '/' is, if any
@@ -175,13 +187,14 @@ std::optional<Url> Parser::run() {
     const int c = at(p);
     switch (state) {
       case State::SchemeStart: {
-        if (!is_alpha(c)) {
+        if (!is_ascii_alpha(c)) {
           state = State::NoScheme;
           --p;
           break;
         }
         std::ptrdiff_t q = p + 1;
-        for (int d = at(q); is_alpha(d) || is_digit(d) || d == '+' || d == '-' || d == '.';
+        for (int d = at(q);
+             is_ascii_alpha(d) || is_ascii_digit(d) || d == '+' || d == '-' || d == '.';
              d = at(++q)) {
         }
         if (at(q) != ':') {
@@ -189,9 +202,8 @@ std::optional<Url> Parser::run() {
           p = -1;  // start over without a scheme
           break;
         }
-        std::string scheme(
-            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(q - p)));
-        for (char& ch : scheme) ch = lower(static_cast<unsigned char>(ch));
+        std::string scheme(between(p, q));
+        for (char& ch : scheme) ch = ascii_lower(ch);
         set_scheme(std::move(scheme));
         p = q;
         if (is_file_) {
@@ -252,13 +264,7 @@ std::optional<Url> Parser::run() {
           copy_authority_from_base();
           url_.path_ = base_->path_;
           url_.query_ = base_->query_;
-          if (c == '?') {
-            url_.query_.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment_.emplace();
-            state = State::Fragment;
-          } else if (c != kEof) {
+          if (!open_query_or_fragment(c, state) && c != kEof) {
             url_.query_.reset();
             shorten_path();
             state = State::Path;
@@ -300,8 +306,7 @@ std::optional<Url> Parser::run() {
         // signs and every ':' after the first end up encoded in it.
         std::ptrdiff_t end = p;
         while (!is_path_end(at(end))) ++end;
-        const std::string_view authority =
-            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(end - p));
+        const std::string_view authority = between(p, end);
         const auto last_at = authority.rfind('@');
         if (last_at != std::string_view::npos) {
           const std::string_view userinfo = authority.substr(0, last_at);
@@ -325,8 +330,7 @@ std::optional<Url> Parser::run() {
           if (d == '[') inside_brackets = true;
           if (d == ']') inside_brackets = false;
         }
-        const std::string_view text =
-            in_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(end - p));
+        const std::string_view text = between(p, end);
         const bool port_follows = at(end) == ':';
         if (text.empty() && (port_follows || url_.special_)) return std::nullopt;
         url_.host_ = parse_host(text, url_.special_);
@@ -342,7 +346,7 @@ std::optional<Url> Parser::run() {
       }
 
       case State::Port:
-        if (is_digit(c)) {
+        if (is_ascii_digit(c)) {
           port_value = port_value * 10 + static_cast<std::uint32_t>(c - '0');
           if (port_value > 65535) return std::nullopt;
           port_digits = true;
@@ -371,23 +375,15 @@ std::optional<Url> Parser::run() {
           url_.host_ = base_->host_;
           url_.path_ = base_->path_;
           url_.query_ = base_->query_;
-          if (c == '?') {
-            url_.query_.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment_.emplace();
-            state = State::Fragment;
-          } else {
-            if (c != kEof) {
-              url_.query_.reset();
-              if (!starts_with_windows_drive_letter(from(p))) {
-                shorten_path();
-              } else {
-                url_.path_.clear();
-              }
-              state = State::Path;
-              --p;
+          if (!open_query_or_fragment(c, state) && c != kEof) {
+            url_.query_.reset();
+            if (!starts_with_windows_drive_letter(from(p))) {
+              shorten_path();
+            } else {
+              url_.path_.clear();
             }
+            state = State::Path;
+            --p;
           }
         } else {
           state = State::Path;
@@ -403,7 +399,7 @@ std::optional<Url> Parser::run() {
             url_.host_ = base_->host_;
             const std::string_view bp = base_->path_;
             if (!starts_with_windows_drive_letter(from(p)) && bp.size() >= 3 && bp[0] == '/' &&
-                is_alpha(bp[1]) && bp[2] == ':' && (bp.size() == 3 || bp[3] == '/')) {
+                is_ascii_alpha(bp[1]) && bp[2] == ':' && (bp.size() == 3 || bp[3] == '/')) {
               url_.path_.append(bp.substr(0, 3));
             }
           }
@@ -441,13 +437,7 @@ std::optional<Url> Parser::run() {
         if (url_.special_) {
           state = State::Path;
           if (c != '/' && c != '\\') --p;
-        } else if (c == '?') {
-          url_.query_.emplace();
-          state = State::Query;
-        } else if (c == '#') {
-          url_.fragment_.emplace();
-          state = State::Fragment;
-        } else if (c != kEof) {
+        } else if (!open_query_or_fragment(c, state) && c != kEof) {
           state = State::Path;
           if (c != '/') --p;
         }
@@ -473,43 +463,26 @@ std::optional<Url> Parser::run() {
             url_.path_[2] = ':';
           }
           segment_start = -1;
-          if (c == '?') {
-            url_.query_.emplace();
-            state = State::Query;
-          } else if (c == '#') {
-            url_.fragment_.emplace();
-            state = State::Fragment;
-          }
+          open_query_or_fragment(c, state);
         } else {
           // The whole run up to the next delimiter at once.
           const std::ptrdiff_t start = p;
           while (!is_path_end(at(p + 1))) ++p;
-          append_percent_encoded(
-              url_.path_,
-              in_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start + 1)),
-              EncodeSet::Path);
+          append_percent_encoded(url_.path_, between(start, p + 1), EncodeSet::Path);
         }
         break;
 
       case State::OpaquePath:
-        if (c == '?') {
-          url_.query_.emplace();
-          state = State::Query;
-        } else if (c == '#') {
-          url_.fragment_.emplace();
-          state = State::Fragment;
-        } else if (c == ' ') {
+        if (open_query_or_fragment(c, state) || c == kEof) break;
+        if (c == ' ') {
           const int next = at(p + 1);
           url_.path_.append(next == '?' || next == '#' ? "%20" : " ");
-        } else if (c != kEof) {
+        } else {
           const std::ptrdiff_t start = p;
           while (at(p + 1) != kEof && at(p + 1) != '?' && at(p + 1) != '#' && at(p + 1) != ' ') {
             ++p;
           }
-          append_percent_encoded(
-              url_.path_,
-              in_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(p - start + 1)),
-              EncodeSet::C0Control);
+          append_percent_encoded(url_.path_, between(start, p + 1), EncodeSet::C0Control);
         }
         break;
 

@@ -1,5 +1,6 @@
 #include "url/url_pattern.hpp"
 
+#include "url/ascii.hpp"
 #include "url/host.hpp"
 #include "url/percent_encode.hpp"
 
@@ -22,11 +23,9 @@ Err<std::string> refuse(std::string_view text, std::string_view reason) {
 }
 
 bool valid_scheme(std::string_view s) {
-  if (s.empty()) return false;
-  const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!alpha(s[0])) return false;
+  if (s.empty() || !is_ascii_alpha(s[0])) return false;
   for (char c : s) {
-    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return false;
   }
   return true;
 }
@@ -42,7 +41,7 @@ Result<UrlPattern> compile_url_pattern(std::string_view text) {
   const std::string_view scheme = text.substr(0, sep);
   if (!valid_scheme(scheme)) return refuse(text, "the scheme must be a literal scheme name");
   for (char c : scheme) {
-    pattern.scheme_.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+    pattern.scheme_.push_back(ascii_lower(c));
   }
   const bool special = is_special_scheme(pattern.scheme_);
 

@@ -179,8 +179,11 @@ TEST(url_host, ascii_shortcut_gives_what_icu_gives) {
     x ^= x >> 27;
     return static_cast<std::size_t>((x * 0x2545F4914F6CDD1DULL) % n);
   };
-  const char* fixed[] = {"App.Tamvo.NET", "a..b",    ".",    "..", "a.",           "-a-.b--c",
-                         "x_y",           "1.2.3.4", "0x7f", "",   "EXAMPLE.COM.", "a*b"};
+  // The random alphabet cannot spell "xn--": names with such a label (first, inner or last),
+  // which must not take the shortcut, are listed here.
+  const char* fixed[] = {"App.Tamvo.NET", "a..b",    ".",    "..",      "a.",           "-a-.b--c",
+                         "x_y",           "1.2.3.4", "0x7f", "",        "EXAMPLE.COM.", "a*b",
+                         "a.xn--a.de",    "a.XN--A", "xn--", "axn--b.c"};
   std::vector<std::string> names(std::begin(fixed), std::end(fixed));
   for (int i = 0; i < 5000; ++i) {
     std::string name;
@@ -195,6 +198,7 @@ TEST(url_host, ascii_shortcut_gives_what_icu_gives) {
   EXPECT_EQ(tamvo::url::domain_to_ascii("App.Tamvo.NET"), "app.tamvo.net");
   EXPECT_EQ(tamvo::url::domain_to_ascii("XN--MNCHEN-3YA.de"), "xn--mnchen-3ya.de");
   EXPECT_EQ(tamvo::url::domain_to_ascii("xn--a.de"), std::nullopt);
+  EXPECT_EQ(tamvo::url::domain_to_ascii("a.XN--a.de"), std::nullopt);
 }
 
 }  // namespace
