@@ -73,11 +73,10 @@ Result<std::string, StartFallback> hand_off_under_lock(const SignInContext& cont
 
 Result<std::string, StartFallback> try_shared_session(const SignInContext& context,
                                                       const std::string& start_address) {
+  // The lock is given back on return, before the caller writes the log line.
   auto lock = acquire_device_lock(context.dir, context.lock_timeout);
   if (!lock) return fail_with(StartFallback::Busy);
-  auto outcome = hand_off_under_lock(context, start_address);
-  release_device_lock(*lock);
-  return outcome;
+  return hand_off_under_lock(context, start_address);
 }
 
 std::string decide_when_on(const std::string& start_address) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -38,22 +37,13 @@ Json refused(const std::string& text) { return Json{{"ok", false}, {"error", tex
 Json call(const std::string& name, const Json& args = Json::object()) {
   return Json::array({name, args});
 }
-Json rule(const std::string& path, int status, const Json& body) {
-  return Json{{"method", "POST"}, {"path", path}, {"status", status}, {"json", body}, {"times", 1}};
-}
 Json session(const std::string& user, const std::string& refresh) {
-  return rule(
+  return reply(
       "/api/sso/client-session", 200,
       Json{{"user", {{"id", user}}}, {"token", "session-access"}, {"refreshToken", refresh}});
 }
 
-std::string stored_record() {
-  return Json{{"v", 1},
-              {"user_id", "stored"},
-              {"refresh_token", kStoredRefresh},
-              {"updated_at", 1700000000000}}
-      .dump();
-}
+std::string stored_record() { return record_json("stored", kStoredRefresh); }
 
 bool api_requests_seen() {
   for (const Json& request : StandIn::log())
@@ -61,25 +51,15 @@ bool api_requests_seen() {
   return false;
 }
 
-void expect_no_secret(const std::string& text) {
-  for (const std::string& secret :
-       {kAccess, kOtherAccess, kTicket, kMinted, kMintRefresh, kShareRefresh, kStoredRefresh})
-    EXPECT_EQ(text.find(secret), std::string::npos) << "a credential reached standard error";
-}
-
-class SigninCommands : public ::testing::Test {
+class SigninCommands : public SigninSessionTest {
  protected:
-  void SetUp() override {
-    if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
-    StandIn::reset();
-    clear_keyring();
-  }
   void TearDown() override {
     if (program_) {
-      expect_no_secret(program_->stderr_text());
+      expect_no_secret(program_->stderr_text(), {kAccess, kOtherAccess, kTicket, kMinted,
+                                                 kMintRefresh, kShareRefresh, kStoredRefresh});
       program_->terminate();
     }
-    if (in_test_session()) clear_keyring();
+    SigninSessionTest::TearDown();
   }
 
   Json calls_of(const std::string& plan) {
@@ -95,8 +75,8 @@ class SigninCommands : public ::testing::Test {
 TEST_F(SigninCommands, OwnPageMintsSharesAndForgetsHere) {
   BuiltinLanding landing;
   StandIn::script(Json::array({
-      rule("/api/sso/ticket", 200, Json{{"ticket", kMinted}}),
-      rule("/api/sso/ticket", 401, Json::object()),
+      reply("/api/sso/ticket", 200, Json{{"ticket", kMinted}}),
+      reply("/api/sso/ticket", 401, Json::object()),
       session("minted-user", kMintRefresh),
       session("shared-user", kShareRefresh),
   }));
@@ -125,24 +105,15 @@ TEST_F(SigninCommands, OwnPageMintsSharesAndForgetsHere) {
   EXPECT_FALSE(keyring_text());
   EXPECT_GT(signin::read_signed_out_at(sandbox_.signin), 0);
   EXPECT_FALSE(fs::exists(sandbox_.signin / "device.lock"));
-  const auto tickets = [] {
-    std::vector<Json> found;
-    for (const Json& r : StandIn::log())
-      if (r.value("path", "") == "/api/sso/ticket") found.push_back(r);
-    return found;
-  }();
+  const auto tickets = requests_to("/api/sso/ticket");
   ASSERT_EQ(tickets.size(), 2u);
   EXPECT_TRUE(tickets[0]["headers"].value("authorization", "") == "Bearer " + kAccess);
   // The shared record that forget-here revoked is the one the share wrote last.
-  int logouts = 0;
-  for (const Json& r : StandIn::log()) {
-    if (r.value("path", "") != "/api/auth/logout") continue;
-    ++logouts;
-    EXPECT_TRUE(r.value("body", "") ==
-                "{\"everywhere\":true,\"refreshToken\":\"" + kShareRefresh + "\"}")
-        << "the logout does not revoke the shared record";
-  }
-  EXPECT_EQ(logouts, 1);
+  const auto logouts = requests_to("/api/auth/logout");
+  ASSERT_EQ(logouts.size(), 1u);
+  EXPECT_TRUE(logouts[0].value("body", "") ==
+              "{\"everywhere\":true,\"refreshToken\":\"" + kShareRefresh + "\"}")
+      << "the logout does not revoke the shared record";
 
   const std::string err = program_->stderr_text();
   EXPECT_EQ(log_lines(err, "mint: shared record written"), 1) << err;
@@ -222,8 +193,7 @@ TEST_F(SigninCommands, SwitchOffAnswersFalseAndForgetHereStillReloads) {
 // A lock held elsewhere for the whole wait: "busy", the record stays, the window stays.
 TEST_F(SigninCommands, LockHeldElsewhereIsBusyAndTheWindowStays) {
   put_keyring_text(stored_record());
-  fs::create_directories(sandbox_.signin);
-  std::ofstream(sandbox_.signin / "device.lock") << "1\n";
+  hold_lock_elsewhere(sandbox_.signin);
   const std::string plan = unique_id("signin-busy");
   StandIn::set_plan(plan, calling(plan,
                                   Json::array({

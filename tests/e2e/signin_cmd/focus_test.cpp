@@ -10,6 +10,8 @@
 #include <fstream>
 #include <thread>
 
+#include "e2e/support/sandbox.hpp"
+#include "e2e/support/wait.hpp"
 #include "shell/application.hpp"
 #include "shell/embedded_assets.hpp"
 #include "signin/start_decision.hpp"
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tamvo::test::wait_until;
 
 shell::AppContext test_context() {
   shell::AppContext context;
@@ -37,20 +40,11 @@ shell::WindowOptions window(std::string label) {
   return options;
 }
 
-bool eventually(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
-
 TEST(SignedOutFocus, FocusGainActsOnANewerMarkerAtOnce) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display";
-  std::string pattern = (fs::temp_directory_path() / "signin-focus.XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const tamvo::test::Sandbox sandbox;
+  const fs::path& dir = sandbox.signin;
+  fs::create_directories(dir);
   setenv("TAMVO_SIGNIN_DIR", dir.c_str(), 1);
   const std::string start = "about:blank?signed-out";
   signed_out_baseline.store(0);
@@ -72,19 +66,19 @@ TEST(SignedOutFocus, FocusGainActsOnANewerMarkerAtOnce) {
         if (!registered) return registered;
         worker =
             std::thread([app, main = *main, &focused, &armed, &baseline_at_focus, &dir, &start] {
-              EXPECT_TRUE(eventually([&] { return focused.load(); }));
+              EXPECT_TRUE(wait_until([&] { return focused.load(); }, 20s));
               auto other = app.build_window(window("other"));
               ASSERT_TRUE(other);
-              EXPECT_TRUE(eventually([&] { return !focused.load(); }));
+              EXPECT_TRUE(wait_until([&] { return !focused.load(); }, 20s));
               std::ofstream(dir / "signed-out-at") << "5000\n";
               armed = true;
               EXPECT_TRUE(main.set_focus());
-              EXPECT_TRUE(eventually([&] { return baseline_at_focus.load() != -1; }));
+              EXPECT_TRUE(wait_until([&] { return baseline_at_focus.load() != -1; }, 20s));
               EXPECT_EQ(baseline_at_focus.load(), 5000)
                   << "the focus gain did not check the marker";
-              EXPECT_TRUE(eventually([&] {
-                return main.current_url().ok() && *main.current_url() == start;
-              })) << "the window was not sent to the start address";
+              EXPECT_TRUE(wait_until(
+                  [&] { return main.current_url().ok() && *main.current_url() == start; }, 20s))
+                  << "the window was not sent to the start address";
               EXPECT_TRUE(other->close());
               EXPECT_TRUE(main.close());
             });
@@ -94,7 +88,6 @@ TEST(SignedOutFocus, FocusGainActsOnANewerMarkerAtOnce) {
   EXPECT_EQ(app_shell->run(), 0);
   worker.join();
   unsetenv("TAMVO_SIGNIN_DIR");
-  fs::remove_all(dir);
 }
 
 }  // namespace

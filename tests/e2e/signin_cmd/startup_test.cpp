@@ -20,19 +20,13 @@ const std::string kRenewed = "startup-renewed-refresh-0123456789";
 const std::string kAccess = "startup-access-token-abc";
 const std::string kTicket = "startup-ticket-0123456789abcdef";
 
-Json rule(const std::string& path, const Json& body) {
-  return Json{{"method", "POST"}, {"path", path}, {"status", 200}, {"json", body}, {"times", 1}};
-}
+using SigninStartUp = SigninSessionTest;
 
-TEST(SigninStartUp, SharedRecordOpensTheHandOffAddress) {
-  if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
-  StandIn::reset();
-  put_keyring_text(Json{
-      {"v", 1}, {"user_id", "starter"}, {"refresh_token", kStored}, {"updated_at", 1700000000000}}
-                       .dump());
+TEST_F(SigninStartUp, SharedRecordOpensTheHandOffAddress) {
+  put_keyring_text(record_json("starter", kStored));
   StandIn::script(Json::array({
-      rule("/api/auth/refresh", {{"token", kAccess}, {"refreshToken", kRenewed}}),
-      rule("/api/sso/ticket", {{"ticket", kTicket}}),
+      reply("/api/auth/refresh", 200, {{"token", kAccess}, {"refreshToken", kRenewed}}),
+      reply("/api/sso/ticket", 200, {{"ticket", kTicket}}),
   }));
   Sandbox sandbox;
   const std::string plan = unique_id("startup-handoff");
@@ -53,13 +47,11 @@ TEST(SigninStartUp, SharedRecordOpensTheHandOffAddress) {
       << "not the hand-off address of the start address";
   const std::string err = program->stderr_text();
   EXPECT_EQ(log_lines(err, "start: shared session \xE2\x86\x92 ticket hand-off"), 1) << err;
-  for (const std::string& secret : {kStored, kRenewed, kAccess, kTicket})
-    EXPECT_EQ(err.find(secret), std::string::npos) << "a credential reached standard error";
+  expect_no_secret(err, {kStored, kRenewed, kAccess, kTicket});
   const auto stored = keyring_text();
   ASSERT_TRUE(stored);
   EXPECT_TRUE(Json::parse(*stored).value("refresh_token", "") == kRenewed);
   program->terminate();
-  clear_keyring();
 }
 
 }  // namespace

@@ -3,9 +3,6 @@
 // closing the main window.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
 #include "main_window/x11.hpp"
@@ -14,7 +11,6 @@
 namespace tamvo::signin_cmd::test {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tamvo::test::Program;
 using tamvo::test::ProgramOptions;
@@ -48,15 +44,11 @@ std::vector<Json> loads(const std::string& plan) {
   return found;
 }
 
-class SignedOutWatch : public ::testing::Test {
+class SignedOutWatch : public SigninSessionTest {
  protected:
-  void SetUp() override {
-    if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
-    StandIn::reset();
-    clear_keyring();
-  }
   void TearDown() override {
     if (program_) program_->terminate();
+    SigninSessionTest::TearDown();
   }
 
   // Starts the program on the plan's page and waits for its first load.
@@ -92,8 +84,7 @@ class SignedOutWatch : public ::testing::Test {
 
 TEST_F(SignedOutWatch, SignOutElsewhereClearsTheWindowAndReturnsToTheStartAddress) {
   // A sign-out from before this start is not news.
-  fs::create_directories(sandbox_.signin);
-  std::ofstream(sandbox_.signin / "signed-out-at") << "1700000000123\n";
+  write_marker(sandbox_.signin, "1700000000123\n");
   const std::string plan = unique_id("watch-elsewhere");
   start(plan, loads_plan());
   expect_decision_logged("start: own sign-in (no-record)");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "e2e/support/standin_client.hpp"
 #include "support.hpp"
@@ -31,29 +30,12 @@ Json renewal(const std::string& token, const std::string& refresh) {
   return reply("/api/auth/refresh", 200, Json{{"token", token}, {"refreshToken", refresh}});
 }
 
-const std::vector<std::string> kSecrets = {kStoredToken, kRenewedToken, kAccess, kTicket};
-
-// No credential may reach the log.
-void expect_no_secret(const std::string& text) {
-  for (const std::string& secret : kSecrets)
-    EXPECT_EQ(text.find(secret), std::string::npos) << "a credential reached standard error";
-}
-
-class StartDecision : public ::testing::Test {
+class StartDecision : public SigninSessionTest {
  protected:
-  void SetUp() override {
-    if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
-    StandIn::reset();
-    clear_keyring();
-  }
-  void TearDown() override {
-    if (in_test_session()) clear_keyring();
-  }
-
   DriverRun decide(const Env& env = {}) {
     DriverRun run = run_driver(sandbox_, {"decide", start_address()}, env);
     EXPECT_EQ(run.status, 0) << run.err;
-    expect_no_secret(run.err);
+    expect_no_secret(run.err, {kStoredToken, kRenewedToken, kAccess, kTicket});
     return run;
   }
 
@@ -73,8 +55,7 @@ TEST_F(StartDecision, ValidRecordIsRenewedAndHandedOffWithATicket) {
   put_keyring_text(record_json(kUser, kStoredToken));
   StandIn::script(Json::array(
       {renewal(kAccess, kRenewedToken), reply("/api/sso/ticket", 200, Json{{"ticket", kTicket}})}));
-  fs::create_directories(sandbox_.signin);
-  std::ofstream(sandbox_.signin / "signed-out-at") << "1700000000123\n";
+  write_marker(sandbox_.signin, "1700000000123\n");
 
   const DriverRun run = decide();
   const std::string expected = "https://" + std::string(build::kWebHost) +
@@ -108,8 +89,7 @@ TEST_F(StartDecision, ValidRecordIsRenewedAndHandedOffWithATicket) {
 TEST_F(StartDecision, SwitchOffTouchesNothing) {
   const std::string text = record_json(kUser, kStoredToken);
   put_keyring_text(text);
-  fs::create_directories(sandbox_.signin);
-  std::ofstream(sandbox_.signin / "signed-out-at") << "1700000000123\n";
+  write_marker(sandbox_.signin, "1700000000123\n");
 
   for (const char* off : {"0", " 0\n"}) {
     const DriverRun run = decide({{"TAMVO_SHARED_SIGNIN", off}});
@@ -125,12 +105,14 @@ TEST_F(StartDecision, SwitchOffTouchesNothing) {
 TEST_F(StartDecision, LockHeldElsewhereIsBusy) {
   const std::string text = record_json(kUser, kStoredToken);
   put_keyring_text(text);
-  fs::create_directories(sandbox_.signin);
-  std::ofstream(sandbox_.signin / "device.lock") << "1\n";
+  hold_lock_elsewhere(sandbox_.signin);
+  write_marker(sandbox_.signin, "1700000000123\n");
 
   const DriverRun run = decide();
   EXPECT_EQ(run.out.value("url", ""), start_address());
   EXPECT_EQ(run.err, "[tamvo-signin] start: own sign-in (busy)\n");
+  EXPECT_EQ(run.out.value("baseline", std::int64_t{0}), 1700000000123)
+      << "the baseline is taken before the lock, whatever follows";
   EXPECT_GE(run.seconds, 2.5);
   EXPECT_TRUE(fs::exists(sandbox_.signin / "device.lock")) << "another holder's lock was removed";
   EXPECT_TRUE(StandIn::api_log().empty());

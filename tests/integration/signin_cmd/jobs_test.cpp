@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "e2e/support/standin_client.hpp"
 #include "shared-signin/src/store/marker.hpp"
@@ -29,36 +28,17 @@ Json session_reply(const std::string& user_id, const std::string& refresh) {
       Json{{"user", {{"id", user_id}}}, {"token", kSessionAccess}, {"refreshToken", refresh}});
 }
 
-void expect_no_secret(const std::string& text) {
-  for (const std::string& secret : {kOldToken, kAccess, kTicket, kSessionAccess, kSessionRefresh})
-    EXPECT_EQ(text.find(secret), std::string::npos) << "a credential reached standard error";
-}
-
 Json ok(bool value) { return Json{{"ok", true}, {"value", value}}; }
 Json refused(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
 
-class SigninJobs : public ::testing::Test {
+class SigninJobs : public SigninSessionTest {
  protected:
-  void SetUp() override {
-    if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
-    StandIn::reset();
-    clear_keyring();
-  }
-  void TearDown() override {
-    if (in_test_session()) clear_keyring();
-  }
-
   DriverRun job(const std::vector<std::string>& args, const Env& env = {}) {
     DriverRun run = run_driver(sandbox_, args, env);
     EXPECT_EQ(run.status, 0) << run.err;
-    expect_no_secret(run.err);
+    expect_no_secret(run.err, {kOldToken, kAccess, kTicket, kSessionAccess, kSessionRefresh});
     EXPECT_FALSE(fs::exists(sandbox_.signin / "device.lock")) << "the lock was not given back";
     return run;
-  }
-
-  void hold_lock_elsewhere() {
-    fs::create_directories(sandbox_.signin);
-    std::ofstream(sandbox_.signin / "device.lock") << "1\n";
   }
 
   // The record the jobs write, as other programs read it: exact bytes, with its time stamp.
@@ -108,7 +88,7 @@ TEST_F(SigninJobs, AdoptExchangesTheTicketUnchanged) {
 }
 
 TEST_F(SigninJobs, BlankArgumentsFailBeforeTheLock) {
-  hold_lock_elsewhere();
+  hold_lock_elsewhere(sandbox_.signin);
   for (const std::string blank : {"", " \t\n", "\xE2\x80\x83"}) {
     DriverRun mint = run_driver(sandbox_, {"mint", blank});
     EXPECT_EQ(mint.out, refused("bad-token"));
@@ -121,7 +101,7 @@ TEST_F(SigninJobs, BlankArgumentsFailBeforeTheLock) {
 }
 
 TEST_F(SigninJobs, LockHeldElsewhereIsBusy) {
-  hold_lock_elsewhere();
+  hold_lock_elsewhere(sandbox_.signin);
   const DriverRun mint = run_driver(sandbox_, {"mint", kAccess});
   EXPECT_EQ(mint.out, refused("busy"));
   EXPECT_EQ(mint.err, "[tamvo-signin] mint: busy\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "shared-signin/src/record/keyring.hpp"
@@ -43,6 +45,31 @@ std::vector<Json> requests_to(const std::string& path) {
 
 Json reply(const std::string& path, int status, const Json& body) {
   return Json{{"method", "POST"}, {"path", path}, {"status", status}, {"json", body}, {"times", 1}};
+}
+
+void hold_lock_elsewhere(const std::filesystem::path& signin_dir) {
+  std::filesystem::create_directories(signin_dir);
+  std::ofstream(signin_dir / "device.lock") << "1\n";
+}
+
+void write_marker(const std::filesystem::path& signin_dir, const std::string& text) {
+  std::filesystem::create_directories(signin_dir);
+  std::ofstream(signin_dir / "signed-out-at") << text;
+}
+
+void expect_no_secret(const std::string& text, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets)
+    EXPECT_EQ(text.find(secret), std::string::npos) << "a credential reached standard error";
+}
+
+void SigninSessionTest::SetUp() {
+  if (!in_test_session()) GTEST_SKIP() << "needs scripts/test-session";
+  tamvo::test::StandIn::reset();
+  clear_keyring();
+}
+
+void SigninSessionTest::TearDown() {
+  if (in_test_session()) clear_keyring();
 }
 
 }  // namespace tamvo::signin_cmd::test

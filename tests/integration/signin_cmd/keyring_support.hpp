@@ -1,8 +1,12 @@
 // What the sign-in layer's integration and end-to-end tests share: the keyring entry as other
-// programs see it, and the stand-in host's replies and request log.
+// programs see it, the store's files, the stand-in host's replies and request log, and the
+// fixture that gives each test an empty keyring and a fresh stand-in host.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,5 +37,21 @@ std::vector<Json> requests_to(const std::string& path);
 
 // A reply rule for the stand-in host, used once.
 Json reply(const std::string& path, int status, const Json& body);
+
+// Plants a fresh lock file in the store directory, as another holder would.
+void hold_lock_elsewhere(const std::filesystem::path& signin_dir);
+// Writes the signed-out marker's text into the store directory.
+void write_marker(const std::filesystem::path& signin_dir, const std::string& text);
+
+// No credential may reach the log.
+void expect_no_secret(const std::string& text, const std::vector<std::string>& secrets);
+
+// Skipped outside scripts/test-session; otherwise starts with a reset stand-in host and no
+// keyring entry, and leaves no keyring entry behind.
+class SigninSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
 
 }  // namespace tamvo::signin_cmd::test

@@ -1,13 +1,8 @@
 #include "support.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstdlib>
 
 #include "e2e/support/program.hpp"
-#include "e2e/support/standin_client.hpp"
-#include "shared-signin/src/record/keyring.hpp"
 
 namespace tamvo::signin_cmd::test {
 
