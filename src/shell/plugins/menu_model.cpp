@@ -95,9 +95,8 @@ struct ItemData {
 Result<Accelerator> parse_accelerator(std::string_view text) {
   auto invalid = [&] { return fail("invalid accelerator `" + std::string(text) + "`"); };
   Accelerator out;
-  out.text = std::string(text);
   if (text.find('<') != std::string_view::npos) {
-    gtk_accelerator_parse(out.text.c_str(), &out.key, &out.mods);
+    gtk_accelerator_parse(std::string(text).c_str(), &out.key, &out.mods);
   } else {
     std::vector<std::string> parts;
     std::size_t at = 0;

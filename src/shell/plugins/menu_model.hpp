@@ -45,7 +45,6 @@ enum class Action {
 inline constexpr const char* kMenuEvent = "tamvo://menu";
 
 struct Accelerator {
-  std::string text;
   guint key = 0;
   GdkModifierType mods = GdkModifierType(0);
 };

@@ -42,9 +42,9 @@ class ResourceTable {
   // Drops the table's hold; whoever else holds the object (a menu its items) keeps it.
   [[nodiscard]] Status close(std::uint64_t rid);
 
+ private:
   static std::string article(std::string_view kind);
 
- private:
   mutable std::mutex mutex_;
   std::uint64_t next_ = 1;
   std::map<std::uint64_t, std::shared_ptr<Resource>> items_;

@@ -70,18 +70,14 @@ bool x_maximized(const std::string& id) {
 // A 2 × 2 PNG of four distinct pixels, as the page would fetch it.
 std::vector<std::uint8_t> png_bytes(const std::vector<std::uint8_t>& rgba) {
   std::vector<std::uint8_t> pixels = rgba;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, 2, 2, 8,
-                                               nullptr, nullptr);
-  gchar* buffer = nullptr;
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         2, 2, 8, nullptr, nullptr);
+  g_autofree gchar* buffer = nullptr;
   gsize size = 0;
-  GError* error = nullptr;
-  bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
-  g_object_unref(pixbuf);
-  EXPECT_TRUE(saved) << (error ? error->message : "");
-  if (error) g_error_free(error);
-  std::vector<std::uint8_t> png(buffer, buffer + size);
-  g_free(buffer);
-  return png;
+  g_autoptr(GError) error = nullptr;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr))
+      << (error ? error->message : "");
+  return std::vector<std::uint8_t>(buffer, buffer + size);
 }
 
 class CoreCommands : public ::testing::Test {
