@@ -178,7 +178,6 @@ class Parser {
 
 std::optional<Url> Parser::run() {
   State state = State::SchemeStart;
-  std::string buffer;                 // only the file host state collects into it
   std::ptrdiff_t segment_start = -1;  // where the open path segment's '/' is, if any
   std::uint32_t port_value = 0;
   bool port_digits = false;
@@ -408,30 +407,28 @@ std::optional<Url> Parser::run() {
         }
         break;
 
-      case State::FileHost:
-        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
-          --p;
-          if (is_windows_drive_letter(buffer)) {
-            // The drive letter becomes the first path segment, still open.
-            segment_start = static_cast<std::ptrdiff_t>(url_.path_.size());
-            url_.path_.push_back('/');
-            url_.path_.append(buffer);
-            buffer.clear();
-            state = State::Path;
-          } else if (buffer.empty()) {
-            url_.host_.emplace();
-            state = State::PathStart;
-          } else {
-            url_.host_ = parse_host(buffer, true);
-            if (!url_.host_) return std::nullopt;
-            if (*url_.host_ == "localhost") url_.host_->clear();
-            buffer.clear();
-            state = State::PathStart;
-          }
+      case State::FileHost: {
+        std::ptrdiff_t end = p;
+        while (!is_path_end(at(end))) ++end;
+        const std::string_view text = between(p, end);
+        p = end - 1;
+        if (is_windows_drive_letter(text)) {
+          // The drive letter becomes the first path segment, still open.
+          segment_start = static_cast<std::ptrdiff_t>(url_.path_.size());
+          url_.path_.push_back('/');
+          url_.path_.append(text);
+          state = State::Path;
+        } else if (text.empty()) {
+          url_.host_.emplace();
+          state = State::PathStart;
         } else {
-          buffer.push_back(static_cast<char>(c));
+          url_.host_ = parse_host(text, true);
+          if (!url_.host_) return std::nullopt;
+          if (*url_.host_ == "localhost") url_.host_->clear();
+          state = State::PathStart;
         }
         break;
+      }
 
       case State::PathStart:
         if (url_.special_) {

@@ -30,6 +30,11 @@ bool valid_scheme(std::string_view s) {
   return true;
 }
 
+// An absent query or fragment compares as an empty one.
+std::string_view text_or_empty(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
+
 }  // namespace
 
 Result<UrlPattern> compile_url_pattern(std::string_view text) {
@@ -178,8 +183,8 @@ bool UrlPattern::matches(const Url& url) const {
       if (!url.path().starts_with(path_)) return false;
       break;
   }
-  if (query_ && url.query().value_or(std::string()) != *query_) return false;
-  if (fragment_ && url.fragment().value_or(std::string()) != *fragment_) return false;
+  if (query_ && text_or_empty(url.query()) != *query_) return false;
+  if (fragment_ && text_or_empty(url.fragment()) != *fragment_) return false;
   return true;
 }
 

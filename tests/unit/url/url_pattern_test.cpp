@@ -51,6 +51,10 @@ TEST(url_pattern, matches_like_the_capability_tables_need) {
       {"https://app.example.net?#", "https://app.example.net/?a#b", true},
       {"https://app.example.net/?a=1", "https://app.example.net/?a=1", true},
       {"https://app.example.net/?a=1", "https://app.example.net/?a=2", false},
+      {"https://app.example.net/?a=1", "https://app.example.net/", false},
+      {"https://app.example.net/#top", "https://app.example.net/?x#top", true},
+      {"https://app.example.net/#top", "https://app.example.net/#other", false},
+      {"https://app.example.net/#top", "https://app.example.net/", false},
       {"https://*", "https://anything.test:443/", true},
   };
   for (const auto& c : cases) {
