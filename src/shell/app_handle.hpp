@@ -1,7 +1,6 @@
 // The shell's access to all windows, events, shared state, the runtime and exit.
 #pragma once
 
-#include <any>
 #include <memory>
 #include <optional>
 #include <string>

@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>

@@ -15,9 +15,6 @@ struct WindowSignalData {
   std::string label;
 };
 
-gboolean on_focus_in_event(GtkWidget*, GdkEvent*, gpointer data);
-gboolean on_focus_out_event(GtkWidget*, GdkEvent*, gpointer data);
-
 void notify_focus(gpointer data, bool focused) {
   auto* signal = static_cast<WindowSignalData*>(data);
   auto core = signal->core.lock();

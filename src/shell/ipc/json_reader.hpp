@@ -17,5 +17,4 @@ inline constexpr int kMaxJsonDepth = 256;
 // unpaired surrogate escapes are refused, so that every string in the result is valid UTF-8.
 [[nodiscard]] Result<Json> read_json(std::string_view text);
 
-
 }  // namespace tamvo::shell::ipc

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace tamvo::shell {
 namespace {
@@ -38,10 +40,25 @@ TEST(Runtime, BlockingJobsNeverWaitBehindEachOther) {
 
 TEST(Runtime, ContinuationRunsOnAWorkerWithTheJobsResult) {
   Runtime runtime;
-  std::promise<int> result;
-  runtime.spawn_blocking_then<int>([] { return 41; },
-                                   [&result](int value) { result.set_value(value + 1); });
-  EXPECT_EQ(result.get_future().get(), 42);
+  std::promise<std::thread::id> worker;
+  runtime.spawn([&worker] { worker.set_value(std::this_thread::get_id()); });
+  const std::thread::id worker_id = worker.get_future().get();
+
+  std::thread::id job_thread;
+  std::promise<std::pair<int, std::thread::id>> result;
+  runtime.spawn_blocking_then<int>(
+      [&job_thread] {
+        job_thread = std::this_thread::get_id();
+        return 41;
+      },
+      [&result](int value) {
+        result.set_value({value + 1, std::this_thread::get_id()});
+      });
+  const auto [value, then_thread] = result.get_future().get();
+  EXPECT_EQ(value, 42);
+  // Not on the blocking thread that ran the job: on one of the workers.
+  EXPECT_NE(then_thread, job_thread);
+  EXPECT_NE(job_thread, worker_id);
 }
 
 TEST(Runtime, AFailingTaskDoesNotTakeTheWorkersDown) {
