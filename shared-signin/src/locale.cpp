@@ -1,8 +1,9 @@
 #include "shared-signin/src/locale.hpp"
 
 #include <array>
-#include <cstdint>
 #include <string>
+
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::signin {
 namespace {
@@ -13,27 +14,14 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-// Length of the white-space character that starts at `pos`, or 0 when there is none.
-size_t white_space_at(std::string_view s, size_t pos) {
-  const auto b = static_cast<unsigned char>(s[pos]);
-  if (b < 0x80) return is_white_space(b) ? 1 : 0;
-  size_t len = 0;
-  char32_t c = 0;
-  if ((b & 0xE0) == 0xC0) {
-    len = 2;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    len = 3;
-    c = b & 0x0F;
-  } else {
-    return 0;  // Every white-space character fits in three bytes.
-  }
-  if (pos + len > s.size()) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    const auto cb = static_cast<unsigned char>(s[pos + i]);
-    if ((cb & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (cb & 0x3F);
-  }
+// Length of the white-space character that starts `rest`, or 0 when there is none.
+size_t white_space_at(std::string_view rest) {
+  // An ill-formed sequence (an overlong space among them) is no character at all.
+  const size_t len = utf8_sequence_length(rest);
+  if (len == 0 || len > 3) return 0;  // Every white-space character fits in three bytes.
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  char32_t c = len == 1 ? lead : lead & (len == 2 ? 0x1F : 0x0F);
+  for (size_t i = 1; i < len; ++i) c = (c << 6) | (static_cast<unsigned char>(rest[i]) & 0x3F);
   return is_white_space(c) ? len : 0;
 }
 
@@ -41,7 +29,7 @@ size_t white_space_at(std::string_view s, size_t pos) {
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
   while (!text.empty()) {
-    const size_t n = white_space_at(text, 0);
+    const size_t n = white_space_at(text);
     if (n == 0) break;
     text.remove_prefix(n);
   }
@@ -49,7 +37,7 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     // A trailing character is one, two or three bytes long; try each start.
     size_t n = 0;
     for (size_t len = 1; len <= 3 && len <= text.size(); ++len) {
-      if (white_space_at(text, text.size() - len) == len) {
+      if (white_space_at(text.substr(text.size() - len)) == len) {
         n = len;
         break;
       }

@@ -3,15 +3,11 @@
 
 #include <string_view>
 
-#include "base/utf8.hpp"
-
 namespace tamvo::signin {
 
 // Removes Unicode White_Space characters (UTF-8 encoded) from both ends. Bytes that are not
 // valid UTF-8 are never white space and stop the trimming.
 std::string_view trim_unicode_whitespace(std::string_view text);
-
-using tamvo::is_valid_utf8;
 
 // True when the tag names Persian: trimmed, cut before the first - . @ or _, ASCII letters
 // lower-cased, then one of fa, fas, per, pes, prs.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shared-signin/src/base/utf8.hpp"
 #include "shared-signin/src/locale.hpp"
 #include "shared-signin/src/store/device_lock.hpp"
 #include "shared-signin/src/store/marker.hpp"

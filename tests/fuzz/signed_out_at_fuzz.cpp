@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 #include "shared-signin/src/locale.hpp"
 #include "shared-signin/src/store/marker.hpp"
 
@@ -65,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value) tamvo::fuzz::check(*value == *expected, "the marker's value is right", detail);
   write_marker(input);
   const std::int64_t stored = tamvo::signin::read_signed_out_at(store_dir());
-  const std::int64_t expected_stored =
-      tamvo::signin::is_valid_utf8(input) ? expected.value_or(0) : 0;
+  const std::int64_t expected_stored = tamvo::is_valid_utf8(input) ? expected.value_or(0) : 0;
   tamvo::fuzz::check(stored == expected_stored, "the marker file reads as its text", detail);
   if (value) {
     // The value that follows never goes backwards and never overflows.

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <limits>
 #include <string>
 
+#include "shared-signin/src/base/utf8.hpp"
 #include "shared-signin/src/locale.hpp"
 #include "shared-signin/src/store/store_dir.hpp"
 

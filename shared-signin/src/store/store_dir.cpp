@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "shared-signin/src/base/io_error.hpp"
-#include "shared-signin/src/locale.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::signin {
 namespace {

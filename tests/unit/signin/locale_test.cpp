@@ -34,6 +34,7 @@ TEST(SigninPersianLocale, Table) {
       {"fa\u200b", false},                  // zero-width space is not White_Space
       {"\xef\xbc\xa6\xef\xbc\xa1", false},  // full-width F A: only ASCII is lower-cased
       {"fa\xff", false},
+      {"fa\xc0\xa0", false},  // an overlong space is no space
       {"\xc3", false},
   };
   for (const auto& c : cases) {
@@ -54,6 +55,8 @@ TEST(SigninTrimWhitespace, Table) {
       {"\xe2\x80", "\xe2\x80"},  // a truncated sequence is not white space
       {"a\xc2", "a\xc2"},
       {"\xc2\xa0\xc2", "\xc2"},
+      {"\xe0\x80\xa0x\xc0\xa0", "\xe0\x80\xa0x\xc0\xa0"},  // overlong spaces are not white space
+      {"\xe2\x80\xa8\xed\xa0\x80", "\xed\xa0\x80"},        // nor is a surrogate
   };
   for (const auto& c : cases) {
     EXPECT_EQ(trim_unicode_whitespace(c.in), c.out) << "input: " << c.in;
