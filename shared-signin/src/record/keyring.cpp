@@ -108,6 +108,15 @@ Result<GObjectPtr<SecretItem>, KeyringError> find_item(const KeyringId& id,
   return GObjectPtr<SecretItem>(static_cast<SecretItem*>(g_object_ref(item)));
 }
 
+// The one matching item; its absence is the failure marked `missing`.
+Result<GObjectPtr<SecretItem>, KeyringError> existing_item(const KeyringId& id) {
+  auto collection = default_collection();
+  if (!collection) return fail_with(std::move(collection).error());
+  auto item = find_item(id, collection->get());
+  if (item && !*item) return fail_with(KeyringError{true, "no matching keyring item"});
+  return item;
+}
+
 }  // namespace
 
 KeyringId default_keyring_id() { return KeyringId{"net.tamvo.desktop.signin", "shared"}; }
@@ -118,11 +127,8 @@ Result<KeyringEntry> open_keyring_entry(const KeyringId& id) {
 }
 
 Result<std::string, KeyringError> KeyringEntry::get_text() const {
-  auto collection = default_collection();
-  if (!collection) return fail_with(std::move(collection).error());
-  auto item = find_item(id_, collection->get());
+  auto item = existing_item(id_);
   if (!item) return fail_with(std::move(item).error());
-  if (!*item) return fail_with(KeyringError{true, "no matching keyring item"});
   GError* raw = nullptr;
   if (!secret_item_load_secret_sync(item->get(), nullptr, &raw)) {
     return fail_with(failure(error_text(raw, "cannot read the keyring item")));
@@ -161,11 +167,8 @@ Status KeyringEntry::set_text(const std::string& text) const {
 }
 
 Result<void, KeyringError> KeyringEntry::remove() const {
-  auto collection = default_collection();
-  if (!collection) return fail_with(std::move(collection).error());
-  auto item = find_item(id_, collection->get());
+  auto item = existing_item(id_);
   if (!item) return fail_with(std::move(item).error());
-  if (!*item) return fail_with(KeyringError{true, "no matching keyring item"});
   GError* raw = nullptr;
   if (!secret_item_delete_sync(item->get(), nullptr, &raw)) {
     return fail_with(failure(error_text(raw, "cannot delete the keyring item")));

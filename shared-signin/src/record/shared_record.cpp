@@ -82,9 +82,7 @@ std::optional<SharedRecord> parse_shared_record(std::string_view json_text) {
   const auto updated = doc.find("updated_at");
   if (v == doc.end() || user_id == doc.end() || token == doc.end()) return std::nullopt;
   // Integers only: 1.0 and 1e0 are floats to the parser and fail here.
-  if (!v->is_number_integer() || v->get<std::int64_t>() != 1 || v->is_number_float()) {
-    return std::nullopt;
-  }
+  if (!v->is_number_integer() || v->get<std::int64_t>() != 1) return std::nullopt;
   if (!user_id->is_string() || !token->is_string()) return std::nullopt;
   SharedRecord record;
   record.user_id = user_id->get<std::string>();

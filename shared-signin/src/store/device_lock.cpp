@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kLockName = "device.lock";
 
+// Same device and inode; the change time tells the file apart from a later one that got the
+// freed inode number again.
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
          a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
@@ -45,27 +47,19 @@ bool break_stale_lock(const std::filesystem::path& path, const struct stat& judg
 }  // namespace
 
 DeviceLock::DeviceLock(std::filesystem::path path, const struct stat& created)
-    : path_(std::move(path)),
-      armed_(true),
-      dev_(created.st_dev),
-      ino_(created.st_ino),
-      ctime_(created.st_ctim) {}
+    : path_(std::move(path)), armed_(true), created_(created) {}
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : path_(std::move(other.path_)),
       armed_(std::exchange(other.armed_, false)),
-      dev_(other.dev_),
-      ino_(other.ino_),
-      ctime_(other.ctime_) {}
+      created_(other.created_) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
   if (this != &other) {
     release_device_lock(*this);
     path_ = std::move(other.path_);
     armed_ = std::exchange(other.armed_, false);
-    dev_ = other.dev_;
-    ino_ = other.ino_;
-    ctime_ = other.ctime_;
+    created_ = other.created_;
   }
   return *this;
 }
@@ -78,10 +72,7 @@ void release_device_lock(DeviceLock& lock) {
   struct stat st {};
   if (::lstat(lock.path_.c_str(), &st) != 0) return;
   // A holder that overran the staleness limit may find another taker's file here.
-  if (st.st_dev != lock.dev_ || st.st_ino != lock.ino_ || st.st_ctim.tv_sec != lock.ctime_.tv_sec ||
-      st.st_ctim.tv_nsec != lock.ctime_.tv_nsec) {
-    return;
-  }
+  if (!same_file(st, lock.created_)) return;
   (void)::unlink(lock.path_.c_str());
 }
 

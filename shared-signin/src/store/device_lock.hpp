@@ -4,7 +4,6 @@
 #pragma once
 
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,11 +33,8 @@ class DeviceLock {
   friend void release_device_lock(DeviceLock& lock);
   std::filesystem::path path_;
   bool armed_ = false;
-  // Identity of the file this holder created: only that file is ever removed. The change
-  // time tells the file apart from a later one that got the freed inode number again.
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  struct timespec ctime_ {};
+  // The file this holder created, as fstat saw it: only that file is ever removed.
+  struct stat created_ {};
 };
 
 struct LockError {
