@@ -1,13 +1,15 @@
 // The command-line modes --tamvo-signin-state and --tamvo-signout, as a user runs them: the
 // real keyring of the test session, the stand-in host, a sandboxed sign-in store.
-#include <sys/stat.h>
-#include <utility>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/support/program.hpp"
 #include "e2e/support/sandbox.hpp"
@@ -80,15 +82,7 @@ class SigninCli : public ::testing::TestWithParam<Target> {
     if (std::getenv("TAMVO_SESSION_DIR") == nullptr) {
       GTEST_SKIP() << "needs scripts/test-session";
     }
-    http_global_init();
     ASSERT_TRUE(delete_shared_record(default_keyring_id()));
-    if (GetParam().path == kProgram.path) {
-      // Until the program's main body runs the modes, only the driver is tested.
-      const ModeRun probe = run(sandbox_, GetParam(), {"--tamvo-signin-state"});
-      if (probe.out.rfind("shared sign-in: ", 0) != 0) {
-        GTEST_SKIP() << "the program does not answer --tamvo-signin-state yet";
-      }
-    }
   }
   void TearDown() override {
     if (std::getenv("TAMVO_SESSION_DIR") != nullptr) {

@@ -101,6 +101,7 @@ TEST(SigninSharedRecord, MakeAndSerialise) {
   const auto again = parse_shared_record(shared_record_to_json(*record));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->user_id, record->user_id);
+  EXPECT_EQ(again->refresh_token, record->refresh_token);
   EXPECT_EQ(again->updated_at, record->updated_at);
 
   EXPECT_FALSE(make_shared_record("", kToken));
