@@ -46,18 +46,15 @@ Result<shell::Json> as_json(JobOutcome outcome) {
 void hand_to_blocking_pool(shell::Runtime& runtime, std::function<JobOutcome()> job, Done done) {
   auto answer = std::make_shared<Answer>(std::move(done));
   try {
-    runtime.spawn_blocking_then<std::shared_ptr<JobOutcome>>(
-        [job = std::move(job)]() -> std::shared_ptr<JobOutcome> {
+    runtime.spawn_blocking_then<JobOutcome>(
+        [job = std::move(job)]() -> JobOutcome {
           try {
-            return std::make_shared<JobOutcome>(job());
+            return job();
           } catch (...) {
-            return nullptr;
+            return fail("worker");
           }
         },
-        [answer](std::shared_ptr<JobOutcome> outcome) {
-          // A null outcome leaves the answer to the last owner: "worker".
-          if (outcome) answer->settle(as_json(std::move(*outcome)));
-        });
+        [answer](JobOutcome outcome) { answer->settle(as_json(std::move(outcome))); });
   } catch (const std::exception&) {
     answer->settle(fail("worker"));
   }
