@@ -3,8 +3,10 @@
 
 #include "plugin_call.hpp"
 #include "shell/plugins/image.hpp"
+#include "shell/plugins/menu.hpp"
 #include "shell/plugins/path.hpp"
 #include "shell/plugins/resources.hpp"
+#include "shell/plugins/window_queries.hpp"
 
 namespace tamvo::shell {
 namespace {
@@ -102,11 +104,25 @@ TEST(CoreArgs, ABytesPayloadNamesTheKeyItLacks) {
             "expected a value for key path but the IPC call used a bytes payload");
 }
 
-TEST(CoreArgs, UnknownCommandsAreLeftToTheShell) {
+TEST(CoreArgs, EachGroupAnswersOnlyItsOwnCommands) {
   auto table = std::make_shared<ResourceTable>();
   EXPECT_FALSE(call_plugin(make_path_plugin("x"), "set_path", Json::object()).handled);
   EXPECT_FALSE(call_plugin(make_image_plugin(table), "save", Json::object()).handled);
   EXPECT_FALSE(call_plugin(make_resources_plugin(table), "open", Json::object()).handled);
+  EXPECT_FALSE(call_plugin(make_menu_plugin(table), "set_as_tray_menu", Json::object()).handled);
+  // Each of the window and webview groups answers only its own queries.
+  for (const char* query : {"webview_size", "webview_position", "internal_toggle_devtools"})
+    EXPECT_FALSE(call_plugin(make_window_plugin(), query, Json::object()).handled) << query;
+  for (const char* query : {"title", "inner_size", "get_all_windows"})
+    EXPECT_FALSE(call_plugin(make_webview_plugin(), query, Json::object()).handled) << query;
+  // Their own queries they answer, here about a window that does not exist.
+  const std::pair<CorePlugin, const char*> own[] = {{make_window_plugin(), "title"},
+                                                    {make_webview_plugin(), "webview_size"}};
+  for (const auto& [plugin, query] : own) {
+    auto answer = call_plugin(plugin, query, Json::object());
+    EXPECT_TRUE(answer.handled) << query;
+    EXPECT_EQ(answer.value, "window not found") << query;
+  }
 }
 
 }  // namespace
