@@ -3,6 +3,7 @@
 #include "main/installer_download.hpp"
 #include "main/installer_files.hpp"
 #include "main/update_install.hpp"
+#include "main/update_progress.hpp"
 #include "tamvo/build_settings.hpp"
 
 namespace tamvo::app {
@@ -16,10 +17,6 @@ EventSink sink_of(const shell::AppHandle& app) {
 }
 
 }  // namespace
-
-Status emit_update_progress(const shell::AppHandle& app, const UpdateProgress& progress) {
-  return emit_update_progress(sink_of(app), progress);
-}
 
 Result<std::string> update_begin(UpdateSlot& slot, const std::string& filename,
                                  std::optional<std::uint64_t> total) {

@@ -4,16 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "main/download_slot.hpp"
-#include "main/update_progress.hpp"
 #include "shared-signin/src/base/result.hpp"
 #include "shell/app_handle.hpp"
 
 namespace tamvo::app {
-
-// Sends "tamvo://update-progress" to every listener; the caller drops a failure.
-Status emit_update_progress(const shell::AppHandle& app, const UpdateProgress& progress);
 
 Result<std::string> update_begin(UpdateSlot& slot, const std::string& filename,
                                  std::optional<std::uint64_t> total);

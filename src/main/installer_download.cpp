@@ -1,35 +1,16 @@
 #include "main/installer_download.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
 
 #include "main/base64.hpp"
 #include "main/installer_files.hpp"
 #include "main/installer_name.hpp"
-#include "shared-signin/src/base/io_error.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::app {
-
-namespace {
-
-// Writes everything; a failure leaves whatever part was written in the file.
-Status write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-}  // namespace
 
 Result<std::string> begin_download(DownloadSlot& slot, std::string_view directory_name,
                                    const std::string& filename,

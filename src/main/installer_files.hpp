@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,10 @@ class UniqueFd {
   void reset();
   int fd_ = -1;
 };
+
+// Writes all `size` bytes, retrying short and interrupted writes. A failure leaves whatever
+// part was written in the file.
+[[nodiscard]] Status write_all(int fd, const void* data, std::size_t size);
 
 // TMPDIR when it is set, else "/tmp".
 std::string temp_directory();

@@ -1,5 +1,4 @@
 #include "main/update_install.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include "main/installer_files.hpp"
 #include "main/installer_name.hpp"
 #include "main/installer_signature.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::app {
 

@@ -1,5 +1,4 @@
 #include "morvak/install.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include "main/installer_name.hpp"
 #include "main/installer_signature.hpp"
 #include "shared-signin/src/base/io_error.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::morvak {
 
@@ -51,13 +51,8 @@ Status copy_contents(int from, int to) {
       return fail(last_os_error_text());
     }
     if (n == 0) return {};
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(to, block.get() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return fail(last_os_error_text());
-      }
-      done += w;
+    if (auto written = app::write_all(to, block.get(), static_cast<std::size_t>(n)); !written) {
+      return written;
     }
     offset += n;
   }
@@ -83,11 +78,8 @@ Result<shell::Json> install_appimage(const std::string& path, int source) {
   UniqueFd copy(mkostemp(partial.data(), O_CLOEXEC));
   if (!copy) return fail(last_os_error_text());
   PartialFile cleanup{partial};
-  if (fchmod(copy.get(), st.st_mode & 07777) != 0) return fail(last_os_error_text());
   if (auto copied = copy_contents(source, copy.get()); !copied) return fail(copied.error());
-  if (fstat(copy.get(), &st) != 0 || fchmod(copy.get(), 0755) != 0) {
-    return fail(last_os_error_text());
-  }
+  if (fchmod(copy.get(), 0755) != 0) return fail(last_os_error_text());
   if (auto closed = copy.close(); !closed) return fail(closed.error());
   if (rename(partial.c_str(), destination.c_str()) != 0) return fail(last_os_error_text());
   cleanup.path.clear();

@@ -1,15 +1,14 @@
 #include "morvak/installed.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 
 #include <dirent.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include "main/installer_files.hpp"
 #include "main/installer_name.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo::morvak {
 
@@ -59,7 +58,7 @@ shell::Json list_installed_programs() {
     const std::string_view raw = entry->d_name;
     if (raw == "." || raw == "..") continue;
     const std::string name = replace_invalid_utf8(raw);
-    if (name.size() < 9 || !app::ends_with_ascii_ci(name, ".appimage")) continue;
+    if (!app::ends_with_ascii_ci(name, ".appimage")) continue;
     shell::Json program = shell::Json::object();
     program["key"] = name;
     program["location"] = replace_invalid_utf8(app::join_path(dir, raw));
