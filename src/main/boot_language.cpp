@@ -1,11 +1,13 @@
 #include "main/boot_language.hpp"
 
-#include <glib.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "shared-signin/src/base/utf8.hpp"
+#include "url/ascii.hpp"
 
 namespace tamvo::app {
 
@@ -14,12 +16,12 @@ std::string boot_language() {
     const char* value = std::getenv(name);
     if (!value) continue;
     std::string text(value);
-    if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) continue;
+    if (!is_valid_utf8(text)) continue;
     text = text.substr(0, text.find_first_of("_.-@"));
     std::string lower;
     // ICU's case mapping costs about 1 MiB at start-up; ASCII, the usual case, needs none.
     if (std::all_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x80; })) {
-      for (char c : text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+      for (char c : text) lower += url::ascii_lower(c);
     } else {
       icu::UnicodeString::fromUTF8(text).toLower(icu::Locale::getRoot()).toUTF8String(lower);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "shared-signin/src/base/utf8.hpp"
 #include "shared-signin/src/locale.hpp"
 
 namespace tamvo::app {
@@ -22,7 +23,7 @@ std::optional<std::string> read_variable(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   std::string text(value);
-  if (!g_utf8_validate_len(text.data(), text.size(), nullptr)) return std::nullopt;
+  if (!is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 

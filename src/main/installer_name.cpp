@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "url/ascii.hpp"
+
 namespace tamvo::app {
 
 namespace {
@@ -18,9 +20,7 @@ bool is_name_byte(char c) {
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = url::ascii_lower(c);
   return out;
 }
 

@@ -5,8 +5,7 @@
 namespace tamvo::app {
 
 Result<WindowUrl> window_url_for(const std::string& url_text) {
-  if (url_text.size() < 4 || url_text.compare(0, 4, "http") != 0)
-    return WindowUrl(shell::EmbeddedPage{"index.html"});
+  if (!url_text.starts_with("http")) return WindowUrl(shell::EmbeddedPage{"index.html"});
   auto parsed = url::parse(url_text);
   if (!parsed) return fail("invalid start address: " + url_text);
   return WindowUrl(shell::ExternalUrl{parsed->href()});

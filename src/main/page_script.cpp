@@ -5,23 +5,32 @@
 
 namespace tamvo::app {
 
+namespace {
+
+// One line "window.<name>=<literal>;".
+std::string global_assignment(std::string_view name, std::string_view value) {
+  std::string line = "window.";
+  line += name;
+  line += '=';
+  line += script_string_literal(value);
+  line += ";\n";
+  return line;
+}
+
+}  // namespace
+
 std::string_view bridge_script() { return page_scripts::find("bridge.js").value_or(""); }
 
 std::string main_page_script(std::string_view start_address, std::string_view boot_language,
                              std::string_view bridge) {
-  std::string script = "window.__TV_PANEL_URL=";
-  script += script_string_literal(start_address);
-  script += ";\nwindow.__TV_BOOT_LANG=";
-  script += script_string_literal(boot_language);
-  script += ";\n";
+  std::string script = global_assignment("__TV_PANEL_URL", start_address);
+  script += global_assignment("__TV_BOOT_LANG", boot_language);
   script += bridge;
   return script;
 }
 
 std::string extra_window_page_script(std::string_view panel_url, std::string_view bridge) {
-  std::string script = "window.__TV_PANEL_URL=";
-  script += script_string_literal(panel_url);
-  script += ";\n";
+  std::string script = global_assignment("__TV_PANEL_URL", panel_url);
   script += bridge;
   return script;
 }

@@ -16,10 +16,6 @@ namespace tamvo::app {
 
 namespace {
 
-bool begins_with_http(const std::string& text) {
-  return text.size() >= 4 && text.compare(0, 4, "http") == 0;
-}
-
 Status run_setup(shell::AppHandle app, const SetupCapture& capture) {
   app.state().manage(UpdateSlot{});
   app.state().manage(CatalogueSlot{});
@@ -40,11 +36,12 @@ Status run_setup(shell::AppHandle app, const SetupCapture& capture) {
 
   // Failures to reach the webview leave the window without that setting; they are ignored.
   (void)window->with_webview(enable_media_capture);
-  if (begins_with_http(capture.start_address))
+  if (capture.start_address.starts_with("http"))
     (void)window->with_webview(
         install_permission_policy(host_of_address(capture.start_address.c_str())));
 
-  if (signin::shared_signin_enabled()) signin_cmd::start_signed_out_watch(*window, capture.start_address);
+  if (signin::shared_signin_enabled())
+    signin_cmd::start_signed_out_watch(*window, capture.start_address);
   return {};
 }
 

@@ -1,7 +1,6 @@
 #include "main/start_address.hpp"
 
-#include <glib.h>
-
+#include "shared-signin/src/base/utf8.hpp"
 #include "url/url.hpp"
 
 namespace tamvo::app {
@@ -11,7 +10,7 @@ std::string choose_start_address(const std::vector<std::string>& args) {
   if (args.size() < 2) return builtin;
   const std::string& candidate = args[1];
   // The parser reads broken UTF-8 as U+FFFD; such an argument must never become the address.
-  if (!g_utf8_validate_len(candidate.data(), candidate.size(), nullptr)) return builtin;
+  if (!is_valid_utf8(candidate)) return builtin;
   auto parsed = url::parse(candidate);
   auto reference = url::parse(builtin);
   if (!parsed || !reference) return builtin;
