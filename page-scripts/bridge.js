@@ -286,24 +286,22 @@
       }
     }
 
-    function reply(op, fields) {
-      var message = { tamvoMorvakReply: 1, op: op };
-      for (var name in fields) {
-        if (hasOwn.call(fields, name)) message[name] = fields[name];
+    // Copies the own fields of `from` (which may be absent) onto `to`.
+    function assignOwn(to, from) {
+      for (var name in from) {
+        if (hasOwn.call(from, name)) to[name] = from[name];
       }
+      return to;
+    }
+
+    function reply(op, fields) {
       try {
-        postToSelf(message, loc.origin);
+        postToSelf(assignOwn({ tamvoMorvakReply: 1, op: op }, fields), loc.origin);
       } catch (e) {}
     }
 
     function state(key, name, extra) {
-      var fields = { key: key, state: name };
-      if (extra) {
-        for (var field in extra) {
-          if (hasOwn.call(extra, field)) fields[field] = extra[field];
-        }
-      }
-      reply('state', fields);
+      reply('state', assignOwn({ key: key, state: name }, extra));
     }
 
     function onInstalled(request) {
