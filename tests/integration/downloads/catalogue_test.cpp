@@ -19,12 +19,7 @@ class Catalogue : public test::DownloadEnv {
  protected:
   std::string download(const std::string& name, const std::string& content,
                        std::optional<std::uint64_t> total = std::nullopt) {
-    auto path = app::begin_download(slot_, app::kCatalogueDirectoryName, name, total);
-    EXPECT_TRUE(path.ok()) << path.error();
-    if (!content.empty()) {
-      EXPECT_TRUE(app::append_chunk(slot_, base64_of(content)).ok());
-    }
-    return path.ok() ? *path : "";
+    return download_into(slot_, app::kCatalogueDirectoryName, name, content, total);
   }
   // The install command's job: takes the download out of the slot, then installs it.
   Result<shell::Json> install(const std::optional<std::string>& signature,

@@ -11,9 +11,10 @@
 namespace tamvo::app {
 namespace {
 
-// Children of this process that have ended but were not waited for.
-int zombie_children() {
-  int zombies = 0;
+// Children of this process, running or ended but not yet waited for (a zombie keeps its
+// entry in /proc until it is reaped).
+int child_processes() {
+  int children = 0;
   struct CloseDir {
     void operator()(DIR* d) const { closedir(d); }
   };
@@ -28,15 +29,17 @@ int zombie_children() {
     char state = 0;
     int ppid = 0;
     if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
-    if (ppid == getpid() && state == 'Z') ++zombies;
+    if (ppid == getpid()) ++children;
   }
-  return zombies;
+  return children;
 }
 
 TEST(ChildProcess, DetachedChildrenAreReapedInTheBackground) {
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(spawn_detached({"true"}, true).ok());
   ASSERT_TRUE(spawn_detached({"sh", "-c", "echo to the null device"}, true).ok());
-  EXPECT_TRUE(test::wait_for([] { return zombie_children() == 0; }));
+  // Counting zombies alone would pass before the children had even ended; only children
+  // that are gone from /proc were reaped.
+  EXPECT_TRUE(test::wait_for([] { return child_processes() == 0; }));
 }
 
 TEST(ChildProcess, WaitedChildrenGiveTheirExitStatus) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,23 +10,17 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "main/download_slot.hpp"
+#include "main/installer_download.hpp"
 #include "signing.hpp"
 
 namespace tamvo::test {
-
-inline std::string base64_of(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
 
 // Polls `condition` until it holds or 10 seconds have passed.
 inline bool wait_for(const std::function<bool()>& condition) {
@@ -102,6 +95,19 @@ class DownloadEnv : public ::testing::Test {
   }
 
   std::string sign(const std::string& path) const { return sign_file(path, private_pem_); }
+
+  // Begins a download of `name` in `slot` (kept in `directory_name`) and streams `content`
+  // into it as one chunk; returns the download's path, or "" after a failed expectation.
+  static std::string download_into(app::DownloadSlot& slot, std::string_view directory_name,
+                                   const std::string& name, const std::string& content,
+                                   std::optional<std::uint64_t> total) {
+    auto path = app::begin_download(slot, directory_name, name, total);
+    EXPECT_TRUE(path.ok()) << path.error();
+    if (!content.empty()) {
+      EXPECT_TRUE(app::append_chunk(slot, base64_of(content)).ok());
+    }
+    return path.ok() ? *path : "";
+  }
 
   std::string root_, tmp_, home_, bin_, records_;
   std::string private_pem_, public_pem_;

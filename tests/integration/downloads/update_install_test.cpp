@@ -16,12 +16,7 @@ class UpdateInstall : public test::DownloadEnv {
   // Streams `content` into the update slot under `name`; returns the download's path.
   std::string download(const std::string& name, const std::string& content,
                        std::optional<std::uint64_t> total = std::nullopt) {
-    auto path = begin_download(slot_, kUpdateDirectoryName, name, total);
-    EXPECT_TRUE(path.ok()) << path.error();
-    if (!content.empty()) {
-      EXPECT_TRUE(append_chunk(slot_, base64_of(content)).ok());
-    }
-    return path.ok() ? *path : "";
+    return download_into(slot_, kUpdateDirectoryName, name, content, total);
   }
   Result<std::string> install(const std::optional<std::string>& signature) {
     return install_update(slot_, signature, public_pem_, [this] { exit_requests_++; });

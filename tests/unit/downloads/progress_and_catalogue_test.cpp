@@ -3,11 +3,11 @@
 #include <string>
 
 #include "main/installer_files.hpp"
-#include "shared-signin/src/base/utf8.hpp"
 #include "main/update_install.hpp"
 #include "main/update_progress.hpp"
 #include "morvak/installed.hpp"
 #include "morvak/launch.hpp"
+#include "shared-signin/src/base/utf8.hpp"
 
 namespace tamvo {
 namespace {
@@ -110,13 +110,13 @@ TEST(UpdateInstall, StartsEachKindItsOwnWay) {
 
 TEST(PathText, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(replace_invalid_utf8("a\xff"
-                            "b"),
+                                 "b"),
             "a\uFFFD"
             "b");
   EXPECT_EQ(replace_invalid_utf8("\xe2\x82"
-                            "x"),
+                                 "x"),
             "\uFFFD"
-            "x");                                                    // one maximal invalid sequence
+            "x");  // one maximal invalid sequence
   EXPECT_EQ(replace_invalid_utf8("\xed\xa0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
   EXPECT_EQ(replace_invalid_utf8("\u00e4\u062a"), "\u00e4\u062a");
   EXPECT_EQ(app::join_path("/tmp/", "x"), "/tmp/x");

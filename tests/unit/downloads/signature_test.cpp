@@ -98,18 +98,9 @@ TEST_F(InstallerSignature, RefusesATamperedFileAndAReplayedDigestSignature) {
   auto digest = sha256_of_file(fd);
   close(fd);
   ASSERT_TRUE(digest.ok());
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-      BIO_new_mem_buf(keys_.private_pem.data(), int(keys_.private_pem.size())), BIO_free);
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-      PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  unsigned char raw[64];
-  std::size_t size = sizeof raw;
-  ASSERT_EQ(EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()), 1);
-  ASSERT_EQ(EVP_DigestSign(ctx.get(), raw, &size, digest->data(), digest->size()), 1);
-  unsigned char text[89];
-  EVP_EncodeBlock(text, raw, 64);
-  auto replayed = verify(std::string(reinterpret_cast<char*>(text)), keys_.public_pem);
+  const std::string bare = test::sign_message(
+      {reinterpret_cast<const char*>(digest->data()), digest->size()}, keys_.private_pem);
+  auto replayed = verify(bare, keys_.public_pem);
   ASSERT_FALSE(replayed.ok());
   EXPECT_EQ(replayed.error(), "installer signature invalid");
 }

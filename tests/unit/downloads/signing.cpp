@@ -54,14 +54,16 @@ void write_file(const std::string& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string sign_file(const std::string& path, const std::string& private_pem) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  auto digest = app::sha256_of_file(fd);
-  close(fd);
-  if (!digest) throw std::runtime_error(digest.error());
-  const auto message = app::installer_signature_message(*digest);
+std::string base64_of(std::string_view bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
 
+std::string sign_message(std::string_view message, const std::string& private_pem) {
   std::unique_ptr<BIO, Free> bio(BIO_new_mem_buf(private_pem.data(), int(private_pem.size())));
   std::unique_ptr<EVP_PKEY, Free> key(
       PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
@@ -69,12 +71,21 @@ std::string sign_file(const std::string& path, const std::string& private_pem) {
   unsigned char signature[64];
   std::size_t size = sizeof signature;
   if (!key || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), signature, &size, message.data(), message.size()) != 1) {
+      EVP_DigestSign(ctx.get(), signature, &size,
+                     reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1) {
     throw std::runtime_error("signing failed");
   }
-  unsigned char text[89];
-  const int n = EVP_EncodeBlock(text, signature, static_cast<int>(size));
-  return std::string(reinterpret_cast<char*>(text), static_cast<std::size_t>(n));
+  return base64_of({reinterpret_cast<const char*>(signature), size});
+}
+
+std::string sign_file(const std::string& path, const std::string& private_pem) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  auto digest = app::sha256_of_file(fd);
+  close(fd);
+  if (!digest) throw std::runtime_error(digest.error());
+  const auto message = app::installer_signature_message(*digest);
+  return sign_message({reinterpret_cast<const char*>(message.data()), message.size()}, private_pem);
 }
 
 }  // namespace tamvo::test

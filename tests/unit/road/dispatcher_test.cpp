@@ -51,6 +51,13 @@ class Settlement {
   std::thread::id thread_;
 };
 
+// A command called with `payload`, and the text that its rejection must carry.
+struct ErrorCase {
+  const char* name;
+  Payload payload;
+  std::string error;
+};
+
 class DispatcherTest : public ::testing::Test {
  protected:
   // An application without windows and without a main loop: enough for argument reading,
@@ -111,12 +118,7 @@ TEST_F(DispatcherTest, EveryOwnCommandIsHandledAndAnswered) {
 
 TEST_F(DispatcherTest, ImmediateArgumentErrorsRejectBeforeReturning) {
   register_slots();
-  struct Case {
-    const char* name;
-    Payload payload;
-    std::string error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"tts_speak", json("{}"),
        "invalid args `text` for command `tts_speak`: command tts_speak missing required key "
        "text"},
@@ -142,7 +144,7 @@ TEST_F(DispatcherTest, ImmediateArgumentErrorsRejectBeforeReturning) {
       {"tamvo_gate_open", json("{}"), "gate: not the application's own page"},
       {"tamvo_app_ready", json("{}"), "ready: not the application's own page"},
   };
-  for (const Case& c : cases) {
+  for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Settlement& s = fresh();
     EXPECT_TRUE(dispatch(c.name, c.payload, s));
@@ -192,12 +194,7 @@ TEST_F(DispatcherTest, MissingSlotIsReportedUnderTheKeySlot) {
 
 TEST_F(DispatcherTest, TaskArgumentErrorsArriveFromTheTask) {
   register_slots();
-  struct Case {
-    const char* name;
-    Payload payload;
-    std::string error;
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"tamvo_window_ctl", json(R"({"width":100})"),
        "invalid args `op` for command `tamvo_window_ctl`: command tamvo_window_ctl missing "
        "required key op"},
@@ -212,7 +209,7 @@ TEST_F(DispatcherTest, TaskArgumentErrorsArriveFromTheTask) {
        "expected a string"},
       {"tamvo_signin_share", json(R"({"ticket":"t"})"), "no"},
   };
-  for (const Case& c : cases) {
+  for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     Settlement& s = fresh();
     EXPECT_TRUE(dispatch(c.name, c.payload, s));
