@@ -32,8 +32,6 @@ const std::string kStoredRefresh = "stored-refresh-token-0123456789";
 // Its answer comes while the window already loads another page, so the page cannot report it.
 const std::string kForgetHere = "await t.call('tamvo_signin_forget_here', {});\n";
 
-Json ok(const Json& value) { return Json{{"ok", true}, {"value", value}}; }
-Json refused(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
 Json call(const std::string& name, const Json& args = Json::object()) {
   return Json::array({name, args});
 }

@@ -28,9 +28,6 @@ Json session_reply(const std::string& user_id, const std::string& refresh) {
       Json{{"user", {{"id", user_id}}}, {"token", kSessionAccess}, {"refreshToken", refresh}});
 }
 
-Json ok(bool value) { return Json{{"ok", true}, {"value", value}}; }
-Json refused(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
-
 class SigninJobs : public SigninSessionTest {
  protected:
   DriverRun job(const std::vector<std::string>& args, const Env& env = {}) {

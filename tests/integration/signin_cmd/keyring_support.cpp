@@ -47,6 +47,10 @@ Json reply(const std::string& path, int status, const Json& body) {
   return Json{{"method", "POST"}, {"path", path}, {"status", status}, {"json", body}, {"times", 1}};
 }
 
+Json ok(const Json& value) { return Json{{"ok", true}, {"value", value}}; }
+
+Json refused(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
+
 void hold_lock_elsewhere(const std::filesystem::path& signin_dir) {
   std::filesystem::create_directories(signin_dir);
   std::ofstream(signin_dir / "device.lock") << "1\n";

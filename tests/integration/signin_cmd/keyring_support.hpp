@@ -38,6 +38,10 @@ std::vector<Json> requests_to(const std::string& path);
 // A reply rule for the stand-in host, used once.
 Json reply(const std::string& path, int status, const Json& body);
 
+// An answer as the driver prints it and as the test page reports a call's outcome.
+Json ok(const Json& value);
+Json refused(const std::string& text);
+
 // Plants a fresh lock file in the store directory, as another holder would.
 void hold_lock_elsewhere(const std::filesystem::path& signin_dir);
 // Writes the signed-out marker's text into the store directory.
