@@ -6,6 +6,11 @@ namespace tamvo::url {
 
 constexpr bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
+// What may follow a scheme's first letter.
+constexpr bool is_scheme_code_point(int c) {
+  return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+}
+
 constexpr char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }

@@ -192,10 +192,7 @@ std::optional<Url> Parser::run() {
           break;
         }
         std::ptrdiff_t q = p + 1;
-        for (int d = at(q);
-             is_ascii_alpha(d) || is_ascii_digit(d) || d == '+' || d == '-' || d == '.';
-             d = at(++q)) {
-        }
+        while (is_scheme_code_point(at(q))) ++q;
         if (at(q) != ':') {
           state = State::NoScheme;
           p = -1;  // start over without a scheme

@@ -25,7 +25,7 @@ Err<std::string> refuse(std::string_view text, std::string_view reason) {
 bool valid_scheme(std::string_view s) {
   if (s.empty() || !is_ascii_alpha(s[0])) return false;
   for (char c : s) {
-    if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return false;
+    if (!is_scheme_code_point(c)) return false;
   }
   return true;
 }
