@@ -5,9 +5,7 @@
 namespace tamvo::signin {
 
 SignInContext make_signin_context() {
-  KeyringId keyring = default_keyring_id();
-  std::filesystem::path dir = signin_store_dir();
-  return SignInContext{std::move(keyring), std::move(dir), kSignInLockTimeout,
+  return SignInContext{default_keyring_id(), signin_store_dir(), kSignInLockTimeout,
                        signin_http_client()};
 }
 

@@ -2,11 +2,10 @@
 // default collection, found by the attributes service, username and target "default".
 #pragma once
 
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "shared-signin/src/base/result.hpp"
-#include "shared-signin/src/record/shared_record.hpp"
 
 namespace tamvo::signin {
 

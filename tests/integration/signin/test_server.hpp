@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process.hpp"
+#include "temp_dir.hpp"
 
 namespace tamvo::signin::testing {
 
@@ -16,7 +17,6 @@ class TestServer {
  public:
   // `rule`: {"status": N, "body": "...", "headers": {...}, "hang": bool, "stall_body": bool}.
   explicit TestServer(const nlohmann::json& rule);
-  ~TestServer();
 
   int port() const { return port_; }
   std::string base() const { return "https://127.0.0.1:" + std::to_string(port_); }
@@ -24,7 +24,7 @@ class TestServer {
   std::vector<nlohmann::json> requests() const;
 
  private:
-  std::string dir_;
+  TempDir dir_;  // outlives the server, which records into it
   std::unique_ptr<Child> child_;
   int port_ = 0;
 };
