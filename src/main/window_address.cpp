@@ -2,6 +2,18 @@
 
 namespace tamvo::app {
 
+std::string_view refusal_reason(AddressRefusal refusal) {
+  switch (refusal) {
+    case AddressRefusal::kNoPanelAddress:
+      return "no panel address";
+    case AddressRefusal::kBadAddress:
+      return "bad address";
+    case AddressRefusal::kForeignHost:
+      break;
+  }
+  return "foreign host refused";
+}
+
 Result<url::Url, AddressRefusal> check_window_address(std::string_view panel_address,
                                                       std::string_view address) {
   const auto panel = url::parse(panel_address);

@@ -15,6 +15,9 @@ enum class AddressRefusal {
   kForeignHost,     // not https, or another host
 };
 
+// "no panel address", "bad address" or "foreign host refused".
+std::string_view refusal_reason(AddressRefusal refusal);
+
 // The page's address, parsed, when it may be opened beside `panel_address`.
 Result<url::Url, AddressRefusal> check_window_address(std::string_view panel_address,
                                                       std::string_view address);

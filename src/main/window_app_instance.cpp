@@ -33,15 +33,11 @@ Status open_app_window(const std::string& url) {
   auto address = check_window_address(builtin_start_address(), url);
   if (!address) {
     // Only the missing panel address names the command; pages match the bare texts.
-    switch (address.error()) {
-      case AddressRefusal::kNoPanelAddress:
-        return fail("tamvo_open_app_window: no panel address");
-      case AddressRefusal::kBadAddress:
-        return fail("bad address");
-      case AddressRefusal::kForeignHost:
-        break;
+    const std::string reason(refusal_reason(address.error()));
+    if (address.error() == AddressRefusal::kNoPanelAddress) {
+      return fail("tamvo_open_app_window: " + reason);
     }
-    return fail("foreign host refused");
+    return fail(reason);
   }
   auto program = own_executable();
   if (!program) return fail(std::move(program).error());

@@ -9,18 +9,6 @@
 namespace tamvo::app {
 namespace {
 
-const char* refusal_text(AddressRefusal refusal) {
-  switch (refusal) {
-    case AddressRefusal::kNoPanelAddress:
-      return "tamvo_open_window: no panel address";
-    case AddressRefusal::kBadAddress:
-      return "tamvo_open_window: bad address";
-    case AddressRefusal::kForeignHost:
-      break;
-  }
-  return "tamvo_open_window: foreign host refused";
-}
-
 Status resize(const shell::WindowHandle& window, std::optional<double> width,
               std::optional<double> height) {
   const WindowSize size = bounded_size(kResizeBounds, width, height);
@@ -57,7 +45,7 @@ Status open_window(const shell::AppHandle& app, const std::string& url, std::opt
                    const std::optional<std::string>& title) {
   const std::string panel_address = builtin_start_address();
   auto address = check_window_address(panel_address, url);
-  if (!address) return fail(refusal_text(address.error()));
+  if (!address) return fail("tamvo_open_window: " + std::string(refusal_reason(address.error())));
   const std::string name = window_label(label);
   if (const auto existing = app.window(name)) {
     // An open window is only brought forward: not navigated, resized or retitled.
