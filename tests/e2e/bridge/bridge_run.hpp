@@ -31,14 +31,6 @@ class BridgeRun {
   std::filesystem::path bin_, speech_log_;
 };
 
-// Skips the test when the build embeds the bridge script without the platform's domain.
-#define TAMVO_NEEDS_BRIDGE_DOMAIN()                                                  \
-  do {                                                                               \
-    if (!TAMVO_BRIDGE_KNOWS_DOMAIN)                                                  \
-      GTEST_SKIP() << "the bridge script is embedded without the platform's domain " \
-                      "(page-scripts/CMakeLists.txt is not part of the build)";      \
-  } while (0)
-
 // An address on the stand-in web host: "https://" + web host + `path`.
 std::string web_address(const std::string& path);
 // `text` as a script string literal.

@@ -80,7 +80,6 @@ const recorded = () => t.messages.filter((m) => isReply(m.data)).map((m) => ({ d
 )";
 
 TEST_F(BridgeInstall, HelloThenTheWholeInstallWithProgressThenListAndLaunch) {
-  TAMVO_NEEDS_BRIDGE_DOMAIN();
   const std::size_t size = 32 * 1024 * 1024 + 12345;
   const std::string bytes = program_bytes(size);
   const std::string url = serve("TamvoTool-1.2.3.AppImage", bytes);
@@ -178,7 +177,6 @@ await t.report('replies', recorded());
 }
 
 TEST_F(BridgeInstall, RefusesForeignAddressesChecksTheSizeAndForwardsTheSignature) {
-  TAMVO_NEEDS_BRIDGE_DOMAIN();
   const std::string host(build::kWebHost);
   const std::string bytes = program_bytes(20000);
   const std::string within = serve("TamvoWithin.AppImage", bytes);
@@ -242,7 +240,6 @@ await t.report('replies', recorded());
 }
 
 TEST_F(BridgeInstall, FlushesIn2MiBChunksOneInstallAtATimeAndACancelReleasesTheDownload) {
-  TAMVO_NEEDS_BRIDGE_DOMAIN();
   // Half of each body arrives, then the host stalls: 1.5 MiB of the small one, 3 MiB of the
   // big one.
   const std::size_t small_size = 3 * 1024 * 1024, big_size = 6 * 1024 * 1024;
@@ -311,7 +308,6 @@ await t.report('replies', recorded());
 }
 
 TEST_F(BridgeInstall, ACancelWhileTheInstallerRunsDoesNotStopIt) {
-  TAMVO_NEEDS_BRIDGE_DOMAIN();
   const std::string bytes = program_bytes(5000);
   const std::string package = serve("TamvoTool.deb", bytes);
   // The privilege prompt's stand-in waits until the test lets it succeed.

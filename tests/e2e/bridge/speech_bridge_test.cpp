@@ -37,7 +37,6 @@ await t.waitFor(isPong);
 )";
 
 TEST(BridgeSpeech, SpeaksTrustedOriginsOnlyWithTheTextLanguageAndRateRules) {
-  TAMVO_NEEDS_BRIDGE_DOMAIN();
   BridgeRun run;
   run.record_speech();
   std::string id = unique_id("speech-origins");
