@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -18,13 +19,6 @@ namespace tamvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The resident set of a process in kB, or -1.
 long vm_rss_kb(pid_t pid) {
@@ -95,7 +89,8 @@ class Abuse : public ::testing::Test {
  protected:
   // The plan: the storm script behind a first line that configures it.
   static std::string plan(const Json& config) {
-    return "const CFG = " + config.dump() + ";\n" + read_file(TAMVO_ABUSE_DIR "/storm.js");
+    return "const CFG = " + config.dump() + ";\n" + kGoScript +
+           read_file(TAMVO_ABUSE_DIR "/storm.js");
   }
 
   // Where a hostile path could land outside the sandbox: the places the page names, the
@@ -153,15 +148,12 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
   for (const char* name : {"spd-say", "xdg-open", "pkexec"}) recorder(bin, name, recorded);
 
   const auto watched_before = watched();
-  ProgramOptions options;
-  options.args = {StandIn::panel_address(main_plan)};
-  options.env = {{"TAMVO_SHARED_SIGNIN", "0"},
-                 {"LANG", "C.UTF-8"},
-                 {"PATH", bin.string() + ":" + std::getenv("PATH")},
-                 // A fixed threshold: glibc otherwise raises it after each large free and keeps
-                 // the next large buffers in its heap, which shows as tens of MB that come and
-                 // go between runs and would hide a real leak or fake one.
-                 {"MALLOC_MMAP_THRESHOLD_", "1048576"}};
+  ProgramOptions options = panel_program(main_plan);
+  options.env["PATH"] = bin.string() + ":" + std::getenv("PATH");
+  // A fixed threshold: glibc otherwise raises it after each large free and keeps the next
+  // large buffers in its heap, which shows as tens of MB that come and go between runs and
+  // would hide a real leak or fake one.
+  options.env["MALLOC_MMAP_THRESHOLD_"] = "1048576";
   Program program(sandbox_, std::move(options));
 
   auto expect_sound = [&](const Json& run, const char* phase) {
@@ -214,7 +206,7 @@ TEST_F(Abuse, AHostilePageCannotHurtTheProgram) {
   const std::string parts_before = rss_parts(program.pid());
   ASSERT_GT(before, 0);
   const auto sandbox_before = sandbox_files();
-  StandIn::set_plan(main_plan + "-go1", "go");
+  StandIn::go(main_plan, 1);
 
   auto storm = wait_report_or_error(main_plan, "storm", 150s);
   ASSERT_TRUE(storm) << StandIn::reports(main_plan) << program.stderr_text();

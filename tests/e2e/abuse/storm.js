@@ -1,15 +1,8 @@
-// A hostile page: runs as a test panel plan after a first line that sets CFG (see
-// abuse_test.cpp). It never calls a command whose effect reaches beyond the sandbox, and it
-// keeps tamvo_window_ctl's "close" for the planned moment.
+// A hostile page: runs as a test panel plan after a first line that sets CFG and the
+// support's go(n) (see abuse_test.cpp). It never calls a command whose effect reaches beyond
+// the sandbox, and it keeps tamvo_window_ctl's "close" for the planned moment.
 const M = CFG.mark;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-const go = async (n) => {
-  for (;;) {
-    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
-    if (r.ok) return;
-    await sleep(50);
-  }
-};
 const invoke = window.__TAMVO__.core.invoke;
 // Every wait of the page ends: a promise that does not settle in time gives "hung: <what>",
 // so that the report names it instead of never coming.

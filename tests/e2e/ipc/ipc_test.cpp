@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -213,7 +214,7 @@ await t.report('frame', {
 )";
   StandIn::set_plan(foreign_frame, frame_plan);
   StandIn::set_plan(own_frame, frame_plan);
-  StandIn::set_plan(plan, R"(
+  StandIn::set_plan(plan, std::string(kGoScript) + R"(
 const r = {};
 r.handler = typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tamvoIpc);
 r.forged = await fetch('tamvo-ipc://localhost/invoke', {method: 'POST',
@@ -231,10 +232,7 @@ r.heard = heard;
 await t.report('top', r);
 // The test authority is accepted per host once a window has loaded a page from it; the test
 // says when that has happened.
-for (;;) {
-  if ((await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go'))).ok) break;
-  await new Promise((done) => setTimeout(done, 25));
-}
+await go(1);
 for (const src of [')" + kElsewhere +
                               R"(/frame?plan=)" + foreign_frame + R"(',
                    ')" + kApp +
@@ -248,14 +246,14 @@ for (const src of [')" + kElsewhere +
   StandIn::set_plan(warm, "await t.report('loaded', true);");
   start({"main=" + page(kApp, plan), "tamvo-game=" + page(kElsewhere, warm)});
   report(warm, "loaded");
-  StandIn::set_plan(plan + "-go", "");
+  StandIn::go(plan, 1);
+  const Json refused_key = "0\"IPC call refused: invalid invoke key\"";
   Json top = report(plan, "top");
   EXPECT_EQ(top["handler"], "undefined");
-  EXPECT_EQ(top["forged"], "0\"IPC call refused: invalid invoke key\"");
+  EXPECT_EQ(top["forged"], refused_key);
   EXPECT_EQ(top["heard"], 0);
   EXPECT_EQ(top["still_works"], ok({{"json", {{"after", true}}}}));
 
-  const Json refused_key = "0\"IPC call refused: invalid invoke key\"";
   // A same-origin frame can reach its parent's interface, as any same-origin script can; it
   // then calls as that origin, which it is.
   for (const auto& [frame, parent] :

@@ -6,7 +6,6 @@
 // script in every window once its page has loaded (for pages that have no script).
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "e2e/support/program.hpp"
@@ -20,7 +19,8 @@ extern char** environ;
 namespace tamvo::test {
 namespace {
 
-pid_t spawn(std::vector<std::string> argv, int keep_fd = -1) {
+// The child inherits every descriptor that is not close-on-exec, such as Xvfb's -displayfd pipe.
+pid_t spawn(std::vector<std::string> argv) {
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -29,7 +29,6 @@ pid_t spawn(std::vector<std::string> argv, int keep_fd = -1) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  (void)keep_fd;  // inherited: the pipe is not close-on-exec
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -50,8 +49,7 @@ PrivateDisplay::PrivateDisplay() {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   server_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp"},
-                  fds[1]);
+                   "-nolisten", "tcp"});
   close(fds[1]);
   // Xvfb writes its display number once it accepts clients.
   std::string number;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/support/wait.hpp"
+
 extern char** environ;
 
 namespace tamvo::test {
@@ -42,13 +44,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
 int decode_status(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -57,20 +52,22 @@ int decode_status(int status) {
 
 }  // namespace
 
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
 Program::Program(const Sandbox& sandbox, ProgramOptions options) {
   static int counter = 0;
   std::string tag = std::to_string(++counter);
   out_ = sandbox.root / ("stdout-" + tag);
   err_ = sandbox.root / ("stderr-" + tag);
-  std::filesystem::path in = sandbox.root / ("stdin-" + tag);
-  {
-    std::ofstream(in) << options.stdin_text.value_or("");
-  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, options.stdin_text ? in.c_str() : "/dev/null",
-                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawnattr_t attr;
@@ -86,7 +83,8 @@ Program::Program(const Sandbox& sandbox, ProgramOptions options) {
   int rc = posix_spawn(&pid_, options.program.c_str(), &actions, &attr, argvp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) throw std::runtime_error("cannot start " + options.program.string() + ": " + strerror(rc));
+  if (rc != 0)
+    throw std::runtime_error("cannot start " + options.program.string() + ": " + strerror(rc));
 }
 
 Program::~Program() { terminate(); }
@@ -103,11 +101,7 @@ bool Program::running() {
 }
 
 std::optional<int> Program::wait_exit(std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(20ms);
-  }
+  wait_until([this] { return !running(); }, timeout, 20ms);
   return status_;
 }
 
@@ -161,7 +155,8 @@ std::string run_capture(const std::vector<std::string>& argv, int* status,
   std::string out;
   char buffer[4096];
   ssize_t n;
-  while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  while ((n = read(out_pipe[0], buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<size_t>(n));
   close(out_pipe[0]);
   writer.join();
   int wstatus = 0;

@@ -1,5 +1,6 @@
-// The program under test, started in a sandbox as a process group of its own, with its
-// standard output and error captured. Ended with its whole group when the test ends.
+// The program under test, started in a sandbox as a process group of its own, with standard
+// input from /dev/null and its standard output and error captured. Ended with its whole
+// group when the test ends.
 #pragma once
 
 #include <sys/types.h>
@@ -23,7 +24,6 @@ struct ProgramOptions {
   std::map<std::string, std::optional<std::string>> env;
   std::optional<std::string> argv0;  // defaults to the program path
   std::filesystem::path program = TAMVO_E2E_PROGRAM_PATH;
-  std::optional<std::string> stdin_text;  // standard input is /dev/null otherwise
 };
 
 class Program {
@@ -48,6 +48,9 @@ class Program {
   std::optional<int> status_;
   std::filesystem::path out_, err_;
 };
+
+// The whole file, or "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
 
 // Runs a helper command (xdotool, secret-tool, …) to completion and gives its standard output;
 // `status` receives its exit status.

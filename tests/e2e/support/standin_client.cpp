@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
+#include "e2e/support/wait.hpp"
 #include "tamvo/build_settings.hpp"
 
 namespace tamvo::test {
@@ -28,11 +28,13 @@ std::string env_or(const char* name, const char* fallback) {
 
 HttpAnswer http_request(const std::string& method, const std::string& url, const std::string& body,
                         const std::string& content_type) {
-  std::string full = url.rfind("/", 0) == 0 ? env_or("TAMVO_STANDIN", "https://app.tamvo.localhost") + url : url;
+  std::string full =
+      url.rfind("/", 0) == 0 ? env_or("TAMVO_STANDIN", "https://app.tamvo.localhost") + url : url;
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   HttpAnswer answer;
   curl_slist* headers = nullptr;
-  if (!content_type.empty()) headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
+  if (!content_type.empty())
+    headers = curl_slist_append(headers, ("Content-Type: " + content_type).c_str());
   std::string ca = env_or("TAMVO_TEST_CA", "");
   curl_easy_setopt(curl.get(), CURLOPT_URL, full.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -48,8 +50,8 @@ HttpAnswer http_request(const std::string& method, const std::string& url, const
   CURLcode code = curl_easy_perform(curl.get());
   curl_slist_free_all(headers);
   if (code != CURLE_OK) {
-    throw std::runtime_error("stand-in host request " + method + " " + full + " failed: " +
-                             curl_easy_strerror(code));
+    throw std::runtime_error("stand-in host request " + method + " " + full +
+                             " failed: " + curl_easy_strerror(code));
   }
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &answer.status);
   return answer;
@@ -75,20 +77,27 @@ void StandIn::set_plan(const std::string& id, const std::string& script) {
   http_request("PUT", "/__standin/plan/" + id, script, "text/javascript");
 }
 
+void StandIn::go(const std::string& id, int n) { set_plan(id + "-go" + std::to_string(n), "go"); }
+
 Json StandIn::reports(const std::string& id) {
   return Json::parse(http_request("GET", "/__standin/reports/" + id).body);
 }
 
 std::optional<Json> StandIn::wait_report(const std::string& id, const std::string& name,
                                          std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (true) {
-    for (const auto& report : reports(id)) {
-      if (report.is_object() && report.value("name", "") == name) return report["value"];
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(50ms);
-  }
+  std::optional<Json> found;
+  wait_until(
+      [&] {
+        for (const auto& report : reports(id)) {
+          if (report.is_object() && report.value("name", "") == name) {
+            found = report["value"];
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
 }
 
 std::string StandIn::start_address() {

@@ -31,6 +31,8 @@ class StandIn {
   // at the same time are left out.
   static Json api_log();
   static void set_plan(const std::string& id, const std::string& script);
+  // Lets plan `id` go on past its `go(n)` (kGoScript in e2e/support/panel.hpp).
+  static void go(const std::string& id, int n);
   static Json reports(const std::string& id);
   // Waits for the first report `name` of plan `id` and gives its value.
   static std::optional<Json> wait_report(const std::string& id, const std::string& name,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/support/display.hpp"
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -16,17 +17,6 @@
 using namespace tamvo::test;
 
 namespace {
-
-// A page waits here until the test sets the plan "<plan>-go<n>".
-constexpr const char* kGo = R"(
-const go = async (n) => {
-  for (;;) {
-    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
-    if (r.ok) return;
-    await new Promise((done) => setTimeout(done, 25));
-  }
-};
-)";
 
 const Json kNull = Json{{"ok", true}, {"value", nullptr}};
 Json refused(const std::string& text) { return Json{{"ok", false}, {"error", text}}; }
@@ -44,10 +34,7 @@ std::ostream& operator<<(std::ostream& out, const Size& s) {
 class WindowCommands : public ::testing::Test {
  protected:
   void start(const std::string& plan_id) {
-    ProgramOptions options;
-    options.args = {StandIn::panel_address(plan_id)};
-    options.env = {{"TAMVO_SHARED_SIGNIN", "0"}, {"LANG", "C.UTF-8"}};
-    program_ = std::make_unique<Program>(sandbox_, std::move(options));
+    program_ = std::make_unique<Program>(sandbox_, panel_program(plan_id));
   }
 
   // The X windows of the program whose title is exactly `title`.
@@ -118,9 +105,9 @@ TEST_F(WindowCommands, CtlOperationsReachTheWindowManager) {
                                         {"label", "tamvo-vandor-ctl"},
                                         {"title", a_title}}
                                        .dump() +
-                                   "));" + kGo +
+                                   "));" + kGoScript +
                                    "await go(1); await t.call('tamvo_window_ctl', {op: 'close'});");
-  StandIn::set_plan(a_plan, std::string(kGo) + R"(
+  StandIn::set_plan(a_plan, std::string(kGoScript) + R"(
 const ctl = async (n, args) => { await go(n); await t.report('step' + n, await t.call('tamvo_window_ctl', args)); };
 await ctl(1, {op: 'size', width: 100, height: 100});
 await ctl(2, {op: 'size', width: 10000, height: 10000});
@@ -149,7 +136,7 @@ await ctl(13, {op: 'close'});
   EXPECT_EQ(size_of(a), (Size{1280, 800}));  // a new window's default size
 
   auto step = [&](int n) {
-    StandIn::set_plan(a_plan + "-go" + std::to_string(n), "go");
+    StandIn::go(a_plan, n);
     EXPECT_EQ(StandIn::wait_report(a_plan, "step" + std::to_string(n)), kNull) << "step " << n;
   };
   auto expect_size = [&](Size expected) {
@@ -201,14 +188,14 @@ await ctl(13, {op: 'close'});
   EXPECT_TRUE(wait_until([&] { return active_window() == a; }, 10s)) << active_window();
 
   // The closed page cannot report its answer; the window's end is what shows.
-  StandIn::set_plan(a_plan + "-go13", "go");
+  StandIn::go(a_plan, 13);
   EXPECT_TRUE(wait_until([&] { return windows(a_title).empty(); }, 10s));
   EXPECT_TRUE(program_->running());
   EXPECT_EQ(windows(b_title).size(), 1u);
 
   // Closing the main window while another is open leaves the process running.
   ASSERT_EQ(windows("Folari").size(), 1u);
-  StandIn::set_plan(main_plan + "-go1", "go");
+  StandIn::go(main_plan, 1);
   EXPECT_TRUE(wait_until([&] { return windows("Folari").empty(); }, 10s));
   EXPECT_TRUE(program_->running());
   EXPECT_EQ(windows(b_title).size(), 1u);
@@ -291,8 +278,6 @@ TEST_F(WindowCommands, LabelsDecideWhatOpensAndWhatItsPagesMayCall) {
   for (const char* report : {"main", "game", "vandor", "again", "untitled"}) {
     EXPECT_EQ(StandIn::wait_report(plan, report), kNull) << report;
   }
-  // Label "main" only brings the main window forward.
-  EXPECT_TRUE(windows("lbl-main-" + plan).empty());
   // Nothing of the label is left: the default label, which the capability tables do not know.
   EXPECT_FALSE(wait_window("lbl-game-" + plan).empty());
   EXPECT_EQ(StandIn::wait_report(game, "probe"),
@@ -304,7 +289,6 @@ TEST_F(WindowCommands, LabelsDecideWhatOpensAndWhatItsPagesMayCall) {
   const auto vandor_probe = StandIn::wait_report(vandor, "probe");
   ASSERT_TRUE(vandor_probe);
   EXPECT_EQ((*vandor_probe)["ok"], true);
-  EXPECT_TRUE(windows("lbl-again-" + plan).empty());
   EXPECT_EQ(size_of(v), (Size{480, 360}));
   // A further window gets only the panel address, not the main window's boot language.
   const auto globals = StandIn::wait_report(vandor, "globals");
@@ -315,6 +299,10 @@ TEST_F(WindowCommands, LabelsDecideWhatOpensAndWhatItsPagesMayCall) {
   // Without a title: the maker's name.
   EXPECT_TRUE(StandIn::wait_report(untitled, "globals"));
   EXPECT_FALSE(wait_window("تاموو").empty());
+  // The windows open in the plan's order, so these two would show by now: label "main" only
+  // brings the main window forward, and the vandor label, filtered, opens nothing new.
+  EXPECT_TRUE(windows("lbl-main-" + plan).empty());
+  EXPECT_TRUE(windows("lbl-again-" + plan).empty());
 }
 
 TEST_F(WindowCommands, OpenAppWindowStartsASecondInstance) {
