@@ -35,23 +35,18 @@ TEST(MainWindow, OpensMaximizedOnTheStartAddressRestoresTo1280x800AndClosesWithS
   EXPECT_EQ((*globals)["boot_lang"], "");
   EXPECT_EQ((*globals)["href"], address);
 
+  auto expect_size = [&](Geometry expected) {
+    Geometry got;
+    EXPECT_TRUE(wait_until([&] { return (got = window_geometry(*window)) == expected; }, 10s))
+        << got.width << "x" << got.height << ", expected " << expected.width << "x"
+        << expected.height;
+  };
   run_capture({"wmctrl", "-i", "-r", *window, "-b", "remove,maximized_vert,maximized_horz"});
-  EXPECT_TRUE(wait_until(
-      [&] {
-        return window_geometry(*window) == Geometry{1280, 800};
-      },
-      10s))
-      << window_geometry(*window).width << "x" << window_geometry(*window).height;
-
+  expect_size({1280, 800});
   run_capture({"xdotool", "windowsize", *window, "100", "100"});
-  EXPECT_TRUE(wait_until(
-      [&] {
-        return window_geometry(*window) == Geometry{480, 360};
-      },
-      10s))
-      << window_geometry(*window).width << "x" << window_geometry(*window).height;
+  expect_size({480, 360});
   run_capture({"xdotool", "windowsize", *window, "900", "700"});
-  EXPECT_TRUE(wait_until([&] { return window_geometry(*window) == Geometry{900, 700}; }, 10s));
+  expect_size({900, 700});
 
   EXPECT_EQ(close_and_wait(program, *window), 0);
 }

@@ -20,7 +20,6 @@ inline ProgramOptions with_locale(std::vector<std::string> args,
   for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
     options.env[name] = std::nullopt;
   for (auto& [name, value] : locale) options.env[name] = value;
-  options.env["TAMVO_SHARED_SIGNIN"] = "0";
   return options;
 }
 

@@ -8,8 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#include "e2e/support/wait.hpp"
 #include "shell/application.hpp"
 #include "shell/embedded_assets.hpp"
+#include "shell/gobject_ptr.hpp"
 
 namespace tamvo::shell {
 namespace {
@@ -34,17 +36,12 @@ WindowOptions options_for(std::string label, decltype(WindowOptions::url) url) {
 }
 
 // Polls from a non-main thread until `condition` holds.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
+bool eventually(const std::function<bool()>& condition) {
+  return test::wait_until(condition, 20s, 20ms);
 }
 
-// Runs `body` with the main window's webview once its first load has finished; the answer of
-// the async function `js_body` is handed to `done`.
+// Once the view's first load has finished, runs the async function body `js_body` in it and
+// hands its answer, as text, to `done`.
 void when_loaded_run_js(WebKitWebView* view, std::string js_body,
                         std::function<void(std::string)> done) {
   struct State {
@@ -61,21 +58,18 @@ void when_loaded_run_js(WebKitWebView* view, std::string js_body,
         webkit_web_view_call_async_javascript_function(
             v, s->js.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
             +[](GObject* source, GAsyncResult* result, gpointer data) {
-              auto* s = static_cast<State*>(data);
-              GError* error = nullptr;
-              JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                  WEBKIT_WEB_VIEW(source), result, &error);
-              std::string text = "error";
+              GErrorOwner error;
+              auto value =
+                  GObjectPtr<JSCValue>::adopt(webkit_web_view_call_async_javascript_function_finish(
+                      WEBKIT_WEB_VIEW(source), result, error.out()));
+              std::string text;
               if (value) {
-                char* str = jsc_value_to_string(value);
+                g_autofree char* str = jsc_value_to_string(value.get());
                 text = str;
-                g_free(str);
-                g_object_unref(value);
               } else {
-                text = std::string("error: ") + error->message;
-                g_error_free(error);
+                text = std::string("error: ") + error.message();
               }
-              s->done(text);
+              static_cast<State*>(data)->done(text);
             },
             s);
       }),

@@ -1,7 +1,6 @@
 #include "main_window/x11.hpp"
 
 #include <chrono>
-
 #include <sstream>
 
 #include "e2e/support/program.hpp"
