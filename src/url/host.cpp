@@ -217,7 +217,7 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
     }
     unsigned value = 0;
     std::size_t length = 0;
-    while (length < 4 && at(p) != -1 && hex_digit_value(at(p)) >= 0) {
+    while (length < 4 && hex_digit_value(at(p)) >= 0) {
       value = value * 16 + static_cast<unsigned>(hex_digit_value(at(p)));
       ++p;
       ++length;
@@ -236,8 +236,8 @@ std::optional<std::array<std::uint16_t, 8>> parse_ipv6(std::string_view input) {
             return std::nullopt;
           }
         }
-        if (at(p) == -1 || !is_ascii_digit(at(p))) return std::nullopt;
-        while (at(p) != -1 && is_ascii_digit(at(p))) {
+        if (!is_ascii_digit(at(p))) return std::nullopt;
+        while (is_ascii_digit(at(p))) {
           const int number = at(p) - '0';
           if (ipv4_piece == -1) {
             ipv4_piece = number;
