@@ -31,7 +31,6 @@ inline constexpr const char* kLoopEnded = "the event loop has ended";
 
 // One open window. Touched on the main thread only.
 struct WindowRecord {
-  std::string label;
   GtkWindow* window = nullptr;  // a toplevel: GTK owns it until it is destroyed
   WebKitWebView* view = nullptr;
   std::vector<std::function<void(bool)>> focus_handlers;

@@ -86,7 +86,6 @@ Result<WindowHandle> build_window(const std::shared_ptr<AppCore>& core,
                                    "user-content-manager", ucm.get(), nullptr)));
 
   auto record = std::make_unique<WindowRecord>();
-  record->label = options.label;
   record->view = view.get();
   record->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   GtkWindow* window = record->window;
