@@ -2,8 +2,11 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "shared-signin/src/base/io_error.hpp"
 #include "shared-signin/src/log.hpp"
 #include "shared-signin/src/store/marker.hpp"
 #include "shared-signin/src/store/store_dir.hpp"
@@ -61,14 +64,23 @@ void start_signed_out_watch(const shell::WindowHandle& main_window,
 
   auto watch = std::make_unique<Watch>(Watch{main_window, start_address});
   pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) return;
-  pthread_t thread{};
-  int rc = pthread_attr_setstacksize(&attr, kWatcherStackBytes);
-  // Nobody joins the watcher; it ends on its own once the main window is gone.
-  if (rc == 0) rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (rc == 0) rc = pthread_create(&thread, &attr, watch_signed_out_elsewhere, watch.get());
-  pthread_attr_destroy(&attr);
-  if (rc == 0) (void)watch.release();
+  int rc = pthread_attr_init(&attr);
+  if (rc == 0) {
+    pthread_t thread{};
+    rc = pthread_attr_setstacksize(&attr, kWatcherStackBytes);
+    // Nobody joins the watcher; it ends on its own once the main window is gone.
+    if (rc == 0) rc = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (rc == 0) rc = pthread_create(&thread, &attr, watch_signed_out_elsewhere, watch.get());
+    pthread_attr_destroy(&attr);
+  }
+  if (rc != 0) {
+    // Running on without the watch would leave this window signed in after a sign-out
+    // elsewhere.
+    std::fprintf(stderr, "tamvo-folari: unable to start the signed-out watch thread: %s\n",
+                 os_error_text(rc).c_str());
+    std::abort();
+  }
+  (void)watch.release();
 }
 
 }  // namespace tamvo::signin_cmd
