@@ -104,10 +104,8 @@ Result<RenewedSession, SsoErrorKind> refresh_session(const HttpClient& client,
 }
 
 void send_logout_everywhere(const HttpClient& client, std::string_view refresh_token) {
-  json body = json::object();
-  body["refreshToken"] = refresh_token;
-  body["everywhere"] = true;
-  (void)send_sso_request(client, "/api/auth/logout", body);
+  (void)send_sso_request(client, "/api/auth/logout",
+                         json{{"refreshToken", refresh_token}, {"everywhere", true}});
 }
 
 }  // namespace tamvo::signin
