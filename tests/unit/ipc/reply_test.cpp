@@ -50,11 +50,14 @@ TEST(Reply, SettlesOnceWhenManyThreadsRace) {
       EXPECT_TRUE(reply.settled());
     }
     EXPECT_EQ(out.calls, 1);
-    // A rejection always carries a JSON string; a resolution the value given.
+    // A rejection always carries a JSON string; a resolution the value given. Odd threads
+    // resolve and even ones reject, so the value also tells which kind of answer won.
     if (out.resolved) {
-      EXPECT_TRUE(out.value.is_number());
+      ASSERT_TRUE(out.value.is_number_integer()) << out.value;
+      EXPECT_EQ(out.value.get<int>() % 2, 1) << out.value;
     } else {
-      EXPECT_TRUE(out.value.is_string());
+      ASSERT_TRUE(out.value.is_string()) << out.value;
+      EXPECT_EQ(out.value.get<std::string>().rfind("no ", 0), 0u) << out.value;
     }
   }
 }
