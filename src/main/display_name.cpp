@@ -67,7 +67,7 @@ std::string display_name_for_locale() {
     }
   }
   if (!locale) return latin_display_name();
-  if (*locale == "C" || *locale == "POSIX" || locale->rfind("C.", 0) == 0)
+  if (*locale == "C" || *locale == "POSIX" || locale->starts_with("C."))
     return latin_display_name();
   std::string tag = language_entry(language).value_or(*locale);
   return signin::is_persian_locale(tag) ? persian_display_name() : latin_display_name();

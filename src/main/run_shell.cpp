@@ -24,7 +24,6 @@ namespace tamvo::app {
 
 namespace {
 
-constexpr int kStartupFailure = 101;
 constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 struct ContextJob {

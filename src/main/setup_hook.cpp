@@ -8,6 +8,7 @@
 #include "main/main_window.hpp"
 #include "main/page_script.hpp"
 #include "main/permission_policy.hpp"
+#include "main/run_shell.hpp"
 #include "shared-signin/src/signout.hpp"
 #include "shell/state_registry.hpp"
 #include "signin/start_decision.hpp"
@@ -26,7 +27,7 @@ Status run_setup(shell::AppHandle app, const SetupCapture& capture) {
     // Addresses admitted at start-up and hand-off addresses always parse: this is fatal.
     std::fprintf(stderr, "%s\n", url.error().c_str());
     std::fflush(stderr);
-    std::exit(101);
+    std::exit(kStartupFailure);
   }
 
   std::string script = main_page_script(capture.start_address, boot_language(), bridge_script());
