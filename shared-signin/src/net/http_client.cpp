@@ -161,11 +161,11 @@ HttpClient::HttpClient(HttpSettings settings, std::string base)
 
 Result<HttpReply> HttpClient::post_json(std::string_view path, const std::string& json_body,
                                         std::optional<std::string_view> bearer) const {
+  if (bearer && !is_header_safe(*bearer)) return fail("the credential cannot stand in a header");
   auto t = std::make_unique<HttpTransfer>();
   if (t->easy == nullptr || t->multi == nullptr) return fail("cannot create an HTTP transfer");
   t->settings = settings_;
   t->request_body = json_body;
-  if (bearer && !is_header_safe(*bearer)) return fail("the credential cannot stand in a header");
 
   curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
   if (list != nullptr) list = curl_slist_append(list, "Expect:");
@@ -216,8 +216,7 @@ Result<HttpReply> HttpClient::post_json(std::string_view path, const std::string
   switch (drive(*t, deadline, [&] { return t->headers_done; })) {
     case Drive::Reached:
       return HttpReply(std::move(t));
-    case Drive::Done:
-      if (t->result == CURLE_OK && t->headers_done) return HttpReply(std::move(t));
+    case Drive::Done:  // ended before a head arrived
       return fail(t->failure_text("the HTTP request failed"));
     case Drive::TimedOut:
       return fail("no reply within the time-out");
