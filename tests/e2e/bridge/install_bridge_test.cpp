@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "bridge/bridge_run.hpp"
@@ -148,11 +147,8 @@ await t.report('replies', recorded());
   EXPECT_LE(spent, done_at - downloading_at + 350);
 
   // The file: installed whole and executable, the download gone.
-  std::ifstream in(installed_path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_TRUE(content.str() == bytes)
-      << "installed copy differs, " << content.str().size() << " bytes";
+  const std::string content = read_file(installed_path);
+  EXPECT_TRUE(content == bytes) << "installed copy differs, " << content.size() << " bytes";
   struct stat st {};
   ASSERT_EQ(stat(installed_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);

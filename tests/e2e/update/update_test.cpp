@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "e2e/support/installer_signature.hpp"
 #include "e2e/support/program.hpp"
@@ -30,13 +29,6 @@ const until = async (cond, ms) => {
   while (!cond() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
 };
 )";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Update : public ::testing::Test {
  protected:
