@@ -27,17 +27,14 @@ Result<std::string> AssetTable::read(std::string_view path) const {
 }
 
 std::string_view mime_type_for_path(std::string_view path) {
-  auto ends_with = [&](std::string_view suffix) {
-    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
-  };
-  if (ends_with(".html") || ends_with(".htm")) return "text/html";
-  if (ends_with(".js") || ends_with(".mjs")) return "text/javascript";
-  if (ends_with(".css")) return "text/css";
-  if (ends_with(".json")) return "application/json";
-  if (ends_with(".svg")) return "image/svg+xml";
-  if (ends_with(".png")) return "image/png";
-  if (ends_with(".ico")) return "image/vnd.microsoft.icon";
-  if (ends_with(".wasm")) return "application/wasm";
+  if (path.ends_with(".html") || path.ends_with(".htm")) return "text/html";
+  if (path.ends_with(".js") || path.ends_with(".mjs")) return "text/javascript";
+  if (path.ends_with(".css")) return "text/css";
+  if (path.ends_with(".json")) return "application/json";
+  if (path.ends_with(".svg")) return "image/svg+xml";
+  if (path.ends_with(".png")) return "image/png";
+  if (path.ends_with(".ico")) return "image/vnd.microsoft.icon";
+  if (path.ends_with(".wasm")) return "application/wasm";
   return "application/octet-stream";
 }
 

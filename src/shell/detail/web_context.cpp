@@ -56,9 +56,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 
 bool is_test_host(std::string_view host) {
   auto under = [&](std::string_view domain) {
-    return host == domain ||
-           (host.size() > domain.size() + 1 && host.substr(host.size() - domain.size()) == domain &&
-            host[host.size() - domain.size() - 1] == '.');
+    return host == domain || (host.size() > domain.size() + 1 && host.ends_with(domain) &&
+                              host[host.size() - domain.size() - 1] == '.');
   };
   return under(build::kDomain) || under("localhost");
 }
