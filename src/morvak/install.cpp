@@ -109,11 +109,10 @@ Result<shell::Json> install_opened(const std::string& path, UniqueFd file, const
     (void)unlink(path.c_str());
     return fail(verified.error());
   }
-  const std::string lower = app::ascii_lower(path);
-  if (lower.ends_with(".appimage") || app::ascii_lower(kind) == "appimage") {
+  if (app::ends_with_ascii_ci(path, ".appimage") || app::ascii_lower(kind) == "appimage") {
     return install_appimage(path, file.get());
   }
-  if (lower.ends_with(".deb")) {
+  if (app::ends_with_ascii_ci(path, ".deb")) {
     // apt-get reads the package by its path, inside the private download directory.
     (void)file.close();
     return install_debian_package(path);
