@@ -21,6 +21,21 @@ class SigninSsoHttp : public ::testing::Test {
   static HttpClient client_for(const TestServer& server) {
     return HttpClient(HttpSettings{}, server.base());
   }
+  // Each body, served with status 200, makes `call` (given the server's client) a BadReply.
+  template <class Call>
+  static void expect_bad_replies(std::initializer_list<std::string> bodies, Call call) {
+    for (const auto& body : bodies) {
+      TestServer server(json{{"status", 200}, {"body", body}});
+      const auto result = call(client_for(server));
+      ASSERT_FALSE(result) << body.substr(0, 40);
+      EXPECT_EQ(result.error(), SsoErrorKind::BadReply) << body.substr(0, 40);
+    }
+  }
+  static Result<json, SsoErrorKind> post_and_read(const HttpClient& client) {
+    auto reply = send_sso_request(client, "/api/x", json::object());
+    if (!reply) return fail_with(reply.error());
+    return read_sso_reply(std::move(reply).value());
+  }
 };
 
 double seconds_since(Clock::time_point start) {
@@ -51,34 +66,20 @@ TEST_F(SigninSsoHttp, StatusSortsReplies) {
 }
 
 TEST_F(SigninSsoHttp, BodiesThatAreNotJsonAreBadReplies) {
-  const std::string bodies[] = {"", "<html><body>hi</body></html>", "{\"ticket\":\"abc", "{} {}"};
-  for (const auto& body : bodies) {
-    TestServer server(json{{"status", 200}, {"body", body}});
-    auto reply = send_sso_request(client_for(server), "/api/x", json::object());
-    ASSERT_TRUE(reply);
-    const auto value = read_sso_reply(std::move(reply).value());
-    ASSERT_FALSE(value) << body.substr(0, 40);
-    EXPECT_EQ(value.error(), SsoErrorKind::BadReply) << body.substr(0, 40);
+  expect_bad_replies({"", "<html><body>hi</body></html>", "{\"ticket\":\"abc", "{} {}"},
+                     post_and_read);
+  // More than the 1 MiB that a reply may have, although it would parse; fewer bytes than the
+  // stated length.
+  for (const json& rule : {json{{"status", 200}, {"body", "{}"}, {"pad", 2 * 1024 * 1024}},
+                           json{{"status", 200}, {"body", "{\"a\":1}"}, {"extra_length", 10}}}) {
+    TestServer server(rule);
+    const auto value = post_and_read(client_for(server));
+    ASSERT_FALSE(value) << rule.dump();
+    EXPECT_EQ(value.error(), SsoErrorKind::BadReply) << rule.dump();
   }
-  // More than the 1 MiB that a reply may have, although it would parse.
-  TestServer large(json{{"status", 200}, {"body", "{}"}, {"pad", 2 * 1024 * 1024}});
-  auto large_reply = send_sso_request(client_for(large), "/api/x", json::object());
-  ASSERT_TRUE(large_reply);
-  const auto large_value = read_sso_reply(std::move(large_reply).value());
-  ASSERT_FALSE(large_value);
-  EXPECT_EQ(large_value.error(), SsoErrorKind::BadReply);
-
-  TestServer truncated(json{{"status", 200}, {"body", "{\"a\":1}"}, {"extra_length", 10}});
-  auto reply = send_sso_request(client_for(truncated), "/api/x", json::object());
-  ASSERT_TRUE(reply);
-  const auto value = read_sso_reply(std::move(reply).value());
-  ASSERT_FALSE(value);
-  EXPECT_EQ(value.error(), SsoErrorKind::BadReply);
 
   TestServer spaced(json{{"status", 201}, {"body", " \n[1,2] \t"}});
-  auto ok = send_sso_request(client_for(spaced), "/api/x", json::object());
-  ASSERT_TRUE(ok);
-  const auto parsed = read_sso_reply(std::move(ok).value());
+  const auto parsed = post_and_read(client_for(spaced));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(*parsed, json::array({1, 2}));
 }
@@ -145,14 +146,10 @@ TEST_F(SigninSsoHttp, TicketRequestAndReplies) {
     EXPECT_EQ(r["headers"]["content-type"], "application/json");
     EXPECT_EQ(r["headers"]["user-agent"], "TamvoDesktop-Signin/0.1.0");
   }
-  const std::string bad_bodies[] = {"{\"ticket\":\"0123456789abcde\"}", "{\"ticket\":12}", "{}",
-                                    "[\"0123456789abcdef\"]", "\"0123456789abcdef\""};
-  for (const auto& body : bad_bodies) {
-    TestServer server(json{{"status", 200}, {"body", body}});
-    const auto ticket = mint_sso_ticket(client_for(server), "the-access-token");
-    ASSERT_FALSE(ticket) << body;
-    EXPECT_EQ(ticket.error(), SsoErrorKind::BadReply) << body;
-  }
+  expect_bad_replies(
+      {"{\"ticket\":\"0123456789abcde\"}", "{\"ticket\":12}", "{}", "[\"0123456789abcdef\"]",
+       "\"0123456789abcdef\""},
+      [](const HttpClient& client) { return mint_sso_ticket(client, "the-access-token"); });
 }
 
 TEST_F(SigninSsoHttp, AccessTokenThatCannotStandInAHeaderIsNeverSent) {
@@ -184,19 +181,15 @@ TEST_F(SigninSsoHttp, ClientSessionRequestAndReplies) {
     EXPECT_EQ(requests[0]["body"], "{\"ticket\":\"ticket+/=value\"}");
     EXPECT_FALSE(requests[0]["headers"].contains("authorization"));
   }
-  const std::string bad_bodies[] = {
-      "{\"user\":\"u-1\",\"token\":\"t\",\"refreshToken\":\"r\"}",
-      "{\"user\":{\"id\":\"\"},\"token\":\"t\",\"refreshToken\":\"r\"}",
-      "{\"user\":{\"id\":7},\"token\":\"t\",\"refreshToken\":\"r\"}",
-      "{\"user\":{\"id\":\"u\"},\"refreshToken\":\"r\"}",
-      "{\"user\":{\"id\":\"u\"},\"token\":\"t\",\"refreshToken\":null}",
-  };
-  for (const auto& body : bad_bodies) {
-    TestServer server(json{{"status", 200}, {"body", body}});
-    const auto session = open_client_session(client_for(server), "ticket-value");
-    ASSERT_FALSE(session) << body;
-    EXPECT_EQ(session.error(), SsoErrorKind::BadReply) << body;
-  }
+  expect_bad_replies(
+      {
+          "{\"user\":\"u-1\",\"token\":\"t\",\"refreshToken\":\"r\"}",
+          "{\"user\":{\"id\":\"\"},\"token\":\"t\",\"refreshToken\":\"r\"}",
+          "{\"user\":{\"id\":7},\"token\":\"t\",\"refreshToken\":\"r\"}",
+          "{\"user\":{\"id\":\"u\"},\"refreshToken\":\"r\"}",
+          "{\"user\":{\"id\":\"u\"},\"token\":\"t\",\"refreshToken\":null}",
+      },
+      [](const HttpClient& client) { return open_client_session(client, "ticket-value"); });
 }
 
 TEST_F(SigninSsoHttp, RefreshRequestAndReplies) {
@@ -211,10 +204,9 @@ TEST_F(SigninSsoHttp, RefreshRequestAndReplies) {
   EXPECT_EQ(requests[0]["path"], "/api/auth/refresh");
   EXPECT_EQ(requests[0]["body"], "{\"refreshToken\":\"old-refresh-token\"}");
 
-  TestServer numbered(json{{"status", 200}, {"body", "{\"token\":5,\"refreshToken\":\"r\"}"}});
-  const auto bad = refresh_session(client_for(numbered), "old-refresh-token");
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), SsoErrorKind::BadReply);
+  expect_bad_replies({"{\"token\":5,\"refreshToken\":\"r\"}"}, [](const HttpClient& client) {
+    return refresh_session(client, "old-refresh-token");
+  });
 }
 
 TEST_F(SigninSsoHttp, LogoutBodyHasKeysInByteOrderAndNoAuthorization) {
