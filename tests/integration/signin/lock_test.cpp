@@ -90,6 +90,19 @@ TEST(SigninDeviceLockFiles, DroppingTheLockReleasesIt) {
     EXPECT_TRUE(moved.armed());
   }
   EXPECT_FALSE(fs::exists(tmp.path() / "device.lock"));
+
+  // Assigning over a held lock releases it; the one taken over is released when dropped.
+  {
+    auto a = acquire_device_lock(tmp.path() / "a", 0s);
+    auto b = acquire_device_lock(tmp.path() / "b", 0s);
+    ASSERT_TRUE(a && b);
+    *a = std::move(*b);
+    EXPECT_FALSE(b->armed());
+    EXPECT_FALSE(fs::exists(tmp.path() / "a" / "device.lock"));
+    EXPECT_EQ(a->path(), tmp.path() / "b" / "device.lock");
+    EXPECT_TRUE(fs::exists(tmp.path() / "b" / "device.lock"));
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() / "b" / "device.lock"));
 }
 
 TEST(SigninDeviceLockFiles, StalenessByModificationTime) {
