@@ -74,7 +74,7 @@
 
   // ---- 1. Speech bridge --------------------------------------------------------------
   function speechBridge() {
-    if (win.__TAMVO_DESKTOP_BRIDGE_INSTALLED__) return;
+    if (injectedBefore) return;
     win.__TAMVO_DESKTOP_BRIDGE_INSTALLED__ = true;
     win.__TAMVO_DESKTOP__ = true;
 
