@@ -9,6 +9,7 @@
 
 #include "bridge/bridge_run.hpp"
 #include "e2e/support/installer_signature.hpp"
+#include "e2e/support/panel.hpp"
 #include "e2e/support/wait.hpp"
 #include "tamvo/build_settings.hpp"
 
@@ -243,15 +244,9 @@ TEST_F(BridgeInstall, FlushesIn2MiBChunksOneInstallAtATimeAndACancelReleasesTheD
   const std::string small = serve("TamvoSmall.AppImage", program_bytes(small_size), stall);
   const std::string big = serve("TamvoBig.AppImage", program_bytes(big_size), stall);
   std::string id = unique_id("install-cancel");
-  StandIn::set_plan(
-      id, std::string(kHelpers) + "const small = " + js(small) + ", big = " + js(big) + R"(;
-const go = async (n) => {
-  for (;;) {
-    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
-    if (r.ok) return;
-    await t.sleep(25);
-  }
-};
+  StandIn::set_plan(id, std::string(kHelpers) + kGoScript + "const small = " + js(small) +
+                            ", big = " + js(big) +
+                            R"(;
 request({ op: 'install', key: 'small', url: small });
 request({ op: 'install', key: 'big', url: big });
 await go(1);
@@ -280,7 +275,7 @@ await t.report('replies', recorded());
   EXPECT_EQ(size_of(small_file), 0u);
   // The second install waits for the first.
   EXPECT_FALSE(fs::exists(big_file));
-  StandIn::set_plan(id + "-go1", "");
+  StandIn::go(id, 1);
   // The cancel releases the shell's download, which removes its file.
   EXPECT_TRUE(wait_until([&] { return !fs::exists(small_file); }, 20s));
 
@@ -288,7 +283,7 @@ await t.report('replies', recorded());
   ASSERT_TRUE(wait_until([&] { return size_of(big_file).value_or(0) >= 2u * 1024 * 1024; }, 30s))
       << run_.stderr_text();
   EXPECT_LE(size_of(big_file).value_or(0), big_size / 2);
-  StandIn::set_plan(id + "-go2", "");
+  StandIn::go(id, 2);
   EXPECT_TRUE(wait_until([&] { return !fs::exists(big_file); }, 20s));
 
   auto recorded = StandIn::wait_report(id, "replies", 30s);

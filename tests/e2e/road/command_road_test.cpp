@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "tamvo/build_settings.hpp"
@@ -28,9 +29,8 @@ std::string calling_then(const Json& calls, const std::string& next) {
 class CommandRoad : public ::testing::Test {
  protected:
   void start(const std::string& plan) {
-    ProgramOptions options;
-    options.args = {StandIn::panel_address(plan)};
-    options.env = {{"TAMVO_SHARED_SIGNIN", "0"}, {"LANG", "C.UTF-8"}};
+    ProgramOptions options = panel_program(plan);
+    options.env["TAMVO_SHARED_SIGNIN"] = "0";
     program_ = std::make_unique<Program>(sandbox_, std::move(options));
   }
 

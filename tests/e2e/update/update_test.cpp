@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "e2e/support/installer_signature.hpp"
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -35,10 +36,8 @@ class Update : public ::testing::Test {
   void start(const std::string& plan, const std::string& script,
              std::map<std::string, std::optional<std::string>> env = {}) {
     StandIn::set_plan(plan, std::string(kPageHelpers) + script);
-    ProgramOptions options;
-    options.args = {StandIn::panel_address(plan)};
-    options.env = std::move(env);
-    options.env["LANG"] = "C.UTF-8";
+    ProgramOptions options = panel_program(plan);
+    options.env.insert(env.begin(), env.end());  // the locale stays C.UTF-8
     program_ = std::make_unique<Program>(sandbox_, std::move(options));
   }
 
