@@ -9,6 +9,7 @@
 #include "main/installer_files.hpp"
 #include "main/installer_name.hpp"
 #include "shared-signin/src/base/utf8.hpp"
+#include "shared-signin/src/base/write_all.hpp"
 
 namespace tamvo::app {
 

@@ -50,20 +50,6 @@ Status UniqueFd::close() {
   return {};
 }
 
-Status write_all(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_os_error_text());
-    }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
 std::string temp_directory() {
   const char* dir = std::getenv("TMPDIR");
   return dir ? std::string(dir) : std::string("/tmp");

@@ -44,10 +44,6 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// Writes all `size` bytes, retrying short and interrupted writes. A failure leaves whatever
-// part was written in the file.
-[[nodiscard]] Status write_all(int fd, const void* data, std::size_t size);
-
 // TMPDIR when it is set, else "/tmp".
 std::string temp_directory();
 // Joins like a path library: an empty base gives the name alone, no doubled slash.

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
+#include "shared-signin/src/base/write_all.hpp"
 #include "shared-signin/src/context.hpp"
 #include "shared-signin/src/signout.hpp"
 
@@ -18,13 +18,7 @@ constexpr std::string_view kStateFlag = "--tamvo-signin-state";
 // One write per line, so that the line stays whole on a shared terminal or pipe.
 void write_line(int fd, std::string line) {
   line.push_back('\n');
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
+  (void)write_all(fd, line.data(), line.size());
 }
 
 bool has_argument(const std::vector<std::string>& args, std::string_view flag) {

@@ -14,6 +14,7 @@
 #include "main/installer_signature.hpp"
 #include "shared-signin/src/base/io_error.hpp"
 #include "shared-signin/src/base/utf8.hpp"
+#include "shared-signin/src/base/write_all.hpp"
 
 namespace tamvo::morvak {
 
@@ -51,7 +52,7 @@ Status copy_contents(int from, int to) {
       return fail(last_os_error_text());
     }
     if (n == 0) return {};
-    if (auto written = app::write_all(to, block.get(), static_cast<std::size_t>(n)); !written) {
+    if (auto written = write_all(to, block.get(), static_cast<std::size_t>(n)); !written) {
       return written;
     }
     offset += n;

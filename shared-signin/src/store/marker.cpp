@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shared-signin/src/base/utf8.hpp"
+#include "shared-signin/src/base/write_all.hpp"
 #include "shared-signin/src/locale.hpp"
 #include "shared-signin/src/store/store_dir.hpp"
 
@@ -83,13 +84,7 @@ void raise_signed_out_at(const std::filesystem::path& dir) {
   const int fd = ::open(path.c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return;
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  (void)write_all(fd, text.data(), text.size());
   ::close(fd);
 }
 
