@@ -1,12 +1,17 @@
 // The shell layer on its own, in this test process: windows, handles, the own scheme and the
 // main loop's end, with a real display.
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "e2e/support/wait.hpp"
 #include "shell/application.hpp"
@@ -18,11 +23,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A binary file with NUL bytes inside, beside the embedded page.
+constexpr std::string_view kBinary("a\0b\0c\xff", 6);
+
+std::unique_ptr<AssetTable> assets_with_binary() {
+  static const std::vector<std::uint8_t> compressed = [] {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(kBinary.size()));
+    std::size_t size = out.size();
+    EXPECT_TRUE(BrotliEncoderCompress(
+        BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, kBinary.size(),
+        reinterpret_cast<const std::uint8_t*>(kBinary.data()), &size, out.data()));
+    out.resize(size);
+    return out;
+  }();
+  const auto embedded = embedded_asset_table();
+  return std::make_unique<AssetTable>(std::map<std::string, CompressedAsset, std::less<>>{
+      {"/index.html", *embedded->find("/index.html")},
+      {"/x.bin", CompressedAsset{compressed.data(), compressed.size(), kBinary.size()}}});
+}
+
 AppContext test_context() {
   AppContext context;
   context.config.product_name = "shell-test";
   context.config.identifier = "io.tamvo.test.shell";
-  context.assets = embedded_asset_table();
+  context.assets = assets_with_binary();
   context.default_icon = embedded_default_icon();
   return context;
 }
@@ -92,9 +116,10 @@ TEST(ShellWindow, EmbeddedPageIsServedPlainScriptsRunInOrderAndLastCloseEndsWith
                              "const page = await fetch('/index.html');"
                              "const missing = await fetch('/missing.html');"
                              "const text = await page.text();"
+                             "const bin = await (await fetch('/x.bin')).arrayBuffer();"
                              "return [location.href, page.status, text.length,"
                              " text.slice(0, 15), missing.status,"
-                             " window.__order.join('+')].join(' ');",
+                             " window.__order.join('+'), new Uint8Array(bin).join()].join(' ');",
                              [&answer, window](std::string text) {
                                answer = std::move(text);
                                (void)window.close();
@@ -103,7 +128,9 @@ TEST(ShellWindow, EmbeddedPageIsServedPlainScriptsRunInOrderAndLastCloseEndsWith
       });
   ASSERT_TRUE(shell) << shell.error();
   EXPECT_EQ(shell->run(), 0);
-  EXPECT_EQ(answer, "tamvo://localhost/index.html 200 472 <!doctype html> 404 global+init");
+  EXPECT_EQ(
+      answer,
+      "tamvo://localhost/index.html 200 472 <!doctype html> 404 global+init 97,0,98,0,99,255");
 }
 
 TEST(ShellWindow, HandlesWorkFromOtherThreadsAndFailClearlyOnceTheWindowIsGone) {
