@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/support/display.hpp"
+#include "e2e/support/panel.hpp"
 #include "e2e/support/program.hpp"
 #include "e2e/support/standin_client.hpp"
 #include "e2e/support/wait.hpp"
@@ -16,15 +17,8 @@
 namespace tamvo::test {
 namespace {
 
-// A page waits here until the test sets the plan "<plan>-go<n>".
-constexpr const char* kGo = R"(
-const go = async (n) => {
-  for (;;) {
-    const r = await fetch('/__standin/plan/' + encodeURIComponent(t.plan + '-go' + n));
-    if (r.ok) return;
-    await new Promise((done) => setTimeout(done, 25));
-  }
-};
+// The plan's helpers: go(n) from the support, polling and calling.
+const std::string kGo = std::string(kGoScript) + R"(
 const until = async (check) => {
   for (let i = 0; i < 400; i++) {
     if (await check()) return true;
@@ -83,13 +77,9 @@ std::vector<std::uint8_t> png_bytes(const std::vector<std::uint8_t>& rgba) {
 class CoreCommands : public ::testing::Test {
  protected:
   void start(const std::string& plan) {
-    ProgramOptions options;
-    options.args = {StandIn::panel_address(plan)};
-    options.env = {{"TAMVO_SHARED_SIGNIN", "0"},
-                   {"LANG", "C.UTF-8"},
-                   {"XDG_DATA_HOME", std::nullopt},
-                   {"XDG_CONFIG_HOME", std::nullopt},
-                   {"XDG_CACHE_HOME", std::nullopt}};
+    ProgramOptions options = panel_program(plan);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+      options.env[name] = std::nullopt;
     program_ = std::make_unique<Program>(sandbox_, std::move(options));
   }
 
@@ -121,10 +111,6 @@ class CoreCommands : public ::testing::Test {
     return found;
   }
 
-  void go(const std::string& plan, int n) {
-    StandIn::set_plan(plan + "-go" + std::to_string(n), "go");
-  }
-
   Json report(const std::string& plan, const std::string& name) {
     auto value = StandIn::wait_report(plan, name, 60s);
     EXPECT_TRUE(value) << name << "\n"
@@ -141,7 +127,7 @@ class CoreCommands : public ::testing::Test {
 
 TEST_F(CoreCommands, WindowAppAndPathQueriesAnswerWhatTheDesktopShows) {
   const std::string plan = unique_id("core-queries");
-  StandIn::set_plan(plan, std::string(kGo) + R"(
+  StandIn::set_plan(plan, kGo + R"(
 await go(1);
 const r = {};
 for (const q of ['title', 'inner_size', 'outer_size', 'inner_position', 'outer_position',
@@ -218,7 +204,7 @@ await t.report('toggled', {toggled, maximized: await v('plugin:window|is_maximiz
   // Focus and the pointer are shared with tests running beside this one: take both last.
   run_capture({"xdotool", "windowactivate", "--sync", id});
   run_capture({"xdotool", "mousemove", "123", "456"});
-  go(plan, 1);
+  StandIn::go(plan, 1);
   const Json r = report(plan, "queries");
 
   EXPECT_EQ(r["title"], ok("Folari"));
@@ -278,17 +264,17 @@ await t.report('toggled', {toggled, maximized: await v('plugin:window|is_maximiz
                                         "io.tamvo.desktop.folari"}));
 
   // The developer tools open docked in the window, taking room from the page, and close.
-  go(plan, 3);
+  StandIn::go(plan, 3);
   const Json opened = report(plan, "devtools");
   EXPECT_EQ(opened["calls"], Json::array({ok(nullptr), refused("window not found")}));
   EXPECT_EQ(opened["page_shrank"], true) << opened;
-  go(plan, 4);
+  StandIn::go(plan, 4);
   const Json closed = report(plan, "devtools-off");
   EXPECT_EQ(closed["call"], ok(nullptr));
   EXPECT_EQ(closed["page_restored"], true) << closed;
 
   // The title bar's maximize toggle restores the window, as the window manager shows.
-  go(plan, 2);
+  StandIn::go(plan, 2);
   const Json toggled = report(plan, "toggled");
   EXPECT_EQ(toggled["toggled"], ok(nullptr));
   EXPECT_EQ(toggled["maximized"], false);
@@ -314,7 +300,7 @@ TEST_F(CoreCommands, ImagesMenusAndResourcesLiveAndDieAsThePageSays) {
   const std::vector<std::uint8_t> pixels{255, 0, 0,   255, 0,  255, 0,  128,
                                          0,   0, 255, 0,   10, 20,  30, 40};
   const Json png = png_bytes(pixels);
-  StandIn::set_plan(plan, std::string(kGo) + "const png = " + png.dump() + ";\n" + R"(
+  StandIn::set_plan(plan, kGo + "const png = " + png.dump() + ";\n" + R"(
 await go(1);
 const r = {};
 r.img_bytes = await c('plugin:image|from_bytes', {bytes: png});
@@ -389,7 +375,7 @@ await t.report('popup', await c('plugin:menu|popup', {rid: file.rid, at: {x: 40,
   start(plan);
   const std::string id = wait_window("Folari");
   ASSERT_FALSE(id.empty()) << program_->stderr_text();
-  go(plan, 1);
+  StandIn::go(plan, 1);
   const Json r = report(plan, "menus");
 
   const Json rgba(pixels);
@@ -471,7 +457,7 @@ await t.report('popup', await c('plugin:menu|popup', {rid: file.rid, at: {x: 40,
   // The menu bar's shortcut works in its window and tells the page which item was picked.
   // Focus is shared with the tests that run beside this one: focus and press again until the
   // page has heard the shortcut.
-  go(plan, 2);
+  StandIn::go(plan, 2);
   std::optional<Json> picked;
   for (int attempt = 0; attempt < 10 && !picked; ++attempt) {
     // The window manager may refuse to activate a window while another test's window holds the
@@ -491,7 +477,7 @@ await t.report('popup', await c('plugin:menu|popup', {rid: file.rid, at: {x: 40,
 TEST_F(CoreCommands, AnEventFromOneWindowReachesAListenerInAnother) {
   const std::string plan = unique_id("core-events");
   const std::string other = plan + "-b";
-  StandIn::set_plan(plan, std::string(kGo) + R"(
+  StandIn::set_plan(plan, kGo + R"(
 await t.report('open', await c('tamvo_open_window', )" +
                               Json{{"url", StandIn::panel_address(other)},
                                    {"label", "tamvo-vandor-core"},
@@ -521,7 +507,7 @@ r.bars = [(await v('plugin:webview|webview_position')).y > 0,
           (await v('plugin:webview|webview_position', {label: 'tamvo-vandor-core'})).y > 0];
 await t.report('sent', r);
 )");
-  StandIn::set_plan(other, std::string(kGo) + R"(
+  StandIn::set_plan(other, kGo + R"(
 const got = [];
 await window.__TAMVO__.event.listen('core-ping', (e) => got.push(e));
 await window.__TAMVO__.app.listen('core-app', (e) => got.push(e));
@@ -536,7 +522,7 @@ await t.report('received', got);
   EXPECT_EQ(report(plan, "open"), ok(nullptr));
   EXPECT_EQ(report(other, "listening"),
             Json::array({ok(nullptr), ok(nullptr), refused("invalid event name")}));
-  go(plan, 1);
+  StandIn::go(plan, 1);
   const Json sent = report(plan, "sent");
   EXPECT_EQ(sent["to"], ok(nullptr));
   EXPECT_EQ(sent["all"], ok(nullptr));
