@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/detail/drag_drop.hpp"
+#include "shell/detail/user_script.hpp"
 #include "shell/detail/web_context.hpp"
 #include "shell/detail/window_ops.hpp"
 
@@ -50,16 +51,6 @@ void on_destroy(GtkWidget*, gpointer data) {
   }
   if (core->transport) core->transport->detach(signal->label);
   if (last) core->request_exit(0);
-}
-
-void add_top_frame_script(WebKitUserContentManager* ucm, std::string_view source) {
-  if (source.empty()) return;
-  std::string text(source);
-  WebKitUserScript* script =
-      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
 }
 
 std::string address_of(const WindowOptions& options) {

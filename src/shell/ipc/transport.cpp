@@ -21,6 +21,7 @@
 
 #include "shell/acl.hpp"
 #include "shell/detail/main_loop.hpp"
+#include "shell/detail/user_script.hpp"
 #include "shell/gobject_ptr.hpp"
 #include "shell/ipc/call.hpp"
 #include "shell/ipc/event_hub.hpp"
@@ -47,17 +48,6 @@ std::string script_text(std::string_view name) {
   auto text = page_scripts::find(name);
   if (!text) throw std::runtime_error("built-in script missing: " + std::string(name));
   return std::string(*text);
-}
-
-void add_script(WebKitUserContentManager* ucm, const std::string& source, const char* world) {
-  WebKitUserScript* script =
-      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
-            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
 }
 
 // A script message reply kept until the call settles.
@@ -361,9 +351,9 @@ void Transport::attach(WebKitWebView* view, WebKitUserContentManager* ucm,
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler,
                                                                               kWorld))
     return;
-  add_script(ucm, state.relay_script, kWorld);
-  add_script(ucm, state.interface_script, nullptr);
-  add_script(ucm, state.core_wrappers_script, nullptr);
+  detail::add_top_frame_script(ucm, state.relay_script, kWorld);
+  detail::add_top_frame_script(ucm, state.interface_script);
+  detail::add_top_frame_script(ucm, state.core_wrappers_script);
 
   auto destroy = [](gpointer data, GClosure*) { delete static_cast<Impl::Binding*>(data); };
   g_signal_connect_data(ucm, "script-message-with-reply-received::tamvoIpc",
