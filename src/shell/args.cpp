@@ -102,6 +102,12 @@ std::string argument_error(std::string_view command, std::string_view key,
          "`: " + message;
 }
 
+std::string missing_key_error(std::string_view command, std::string_view key) {
+  return argument_error(
+      command, key,
+      "command " + std::string(command) + " missing required key " + std::string(key));
+}
+
 Result<const Json*> payload_member(const Payload& payload, std::string_view command,
                                    std::string_view key) {
   if (payload.is_bytes())
@@ -151,10 +157,7 @@ Result<std::string_view> text_view(const Payload& payload, std::string_view comm
   auto m = payload_member(payload, command, key);
   if (!m) return fail(std::move(m).error());
   const Json* v = *m;
-  if (!v)
-    return fail(argument_error(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key)));
+  if (!v) return fail(missing_key_error(command, key));
   if (!v->is_string()) return fail(argument_error(command, key, invalid_type(*v, "a string")));
   return std::string_view(v->get_ref<const std::string&>());
 }

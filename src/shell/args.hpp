@@ -46,6 +46,8 @@ std::string describe_unexpected(const Json& value);
 // "invalid args `<key>` for command `<command>`: <message>".
 std::string argument_error(std::string_view command, std::string_view key,
                            const std::string& message);
+// The rejection of a required argument that is absent.
+std::string missing_key_error(std::string_view command, std::string_view key);
 // The payload's member `key` (null when absent or when the payload is not an object), or the
 // rejection of a bytes payload.
 [[nodiscard]] Result<const Json*> payload_member(const Payload& payload, std::string_view command,

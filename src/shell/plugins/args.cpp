@@ -40,8 +40,7 @@ Result<const Json*> Args::raw(std::string_view key) const {
 Result<const Json*> Args::present(std::string_view key) const {
   auto m = member(key);
   if (!m) return fail(std::move(m).error());
-  if (!*m)
-    return fail(error(key, "command " + command_ + " missing required key " + std::string(key)));
+  if (!*m) return fail(args::missing_key_error(command_, key));
   return *m;
 }
 
