@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "shell/acl.hpp"
 #include "shell/detail/main_loop.hpp"
@@ -96,20 +98,21 @@ Result<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
   auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
   if (!stream) return body;
-  // The engine's form-data stream costs much per read, whatever its size: read in large
-  // pieces, straight into the body.
-  constexpr std::size_t kPiece = 1 << 20;
-  std::size_t used = 0;
-  for (;;) {
-    if (body.size() - used < kPiece) body.resize(std::max(used + kPiece, body.size() * 2));
+  // The engine's form-data stream costs much per read, whatever its size, and does not tell
+  // the size ahead: read in growing pieces that are never zero-filled, then copy them once.
+  std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> pieces;
+  std::size_t total = 0;
+  for (std::size_t size = 1 << 20;; size = std::min<std::size_t>(size * 2, 16 << 20)) {
+    auto piece = std::make_unique_for_overwrite<char[]>(size);
     GErrorOwner error;
-    gssize n = g_input_stream_read(stream.get(), body.data() + used, body.size() - used, nullptr,
-                                   error.out());
+    gssize n = g_input_stream_read(stream.get(), piece.get(), size, nullptr, error.out());
     if (n < 0) return fail("IPC call refused: the request body could not be read");
     if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    pieces.emplace_back(std::move(piece), static_cast<std::size_t>(n));
+    total += static_cast<std::size_t>(n);
   }
-  body.resize(used);
+  body.reserve(total);
+  for (const auto& [piece, size] : pieces) body.append(piece.get(), size);
   return body;
 }
 
